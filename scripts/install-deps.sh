@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the music disk needs to build, run and be tested.
+# This is the one list of them; the run and test commands both call this script.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev
+  # tests: unit tests, two independent module readers, sound checks
+  libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
+  # tests: the real window headless, real keys, screenshots
+  xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
+  # benchmarks
+  libbenchmark-dev libpixman-1-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,12 @@
+// Writes the data embedded in the program exactly as the program holds it.
+#pragma once
+
+#include <filesystem>
+
+namespace vantrel::dump {
+
+// DIR/tracks/NN.xm or NN.it for each track and DIR/menu.txt; false (with a message on stderr)
+// when a file cannot be written.
+bool DumpAssets(const std::filesystem::path& dir);
+
+}  // namespace vantrel::dump
