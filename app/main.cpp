@@ -1,0 +1,53 @@
+// The program entry: opens the window layer, creates the main form, runs start-up and the
+// message loop, and shuts down in order. Exit code 0 on every ordinary end, 1 when there is no
+// display or the main window cannot be created.
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/main_form.h"
+#include "platform/display/sdl_display_settings.h"
+#include "platform/window/sdl_window_backend.h"
+
+namespace {
+
+int FailToStart(const std::string& message) {
+    std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    using namespace vantrel;
+    if (!window::DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "vantrel-n-beeps: no display to open (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "is set)\n");
+        return 1;
+    }
+    window::SdlVideo video;
+    if (!video.Ok()) {
+        std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
+        return 1;
+    }
+    window::SdlWindowBackend backend;
+    if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
+        return FailToStart(std::string("cannot create the main window: ") + backend.LastError());
+    }
+    display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
+    window::Application application(backend);
+    try {
+        app::TMainForm form(backend, application, music::LinkedAudioLibrary(), display);
+        form.FormCreate();
+        if (form.DestroyRequested()) return 0;  // the form's destruction runs the shutdown
+        backend.Show();
+        application.Run();
+    } catch (const std::exception& error) {
+        return FailToStart(std::string("cannot create the main window: ") + error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "app/main_form.h"
+
+#include "app/display_mode.h"
+#include "assets/images/image_list.h"
+#include "effects/rotating_picture.h"
+#include "effects/sine_scroller.h"
+#include "assets/fonts/fonts.h"
+
+namespace vantrel::app {
+
+namespace {
+
+// Layout of a frame, in back-buffer pixels.
+constexpr paint::Color32 kClearColour = 0;
+constexpr paint::Color32 kBlack = 0xFF000000;
+constexpr paint::Color32 kWhite = 0xFFFFFFFF;
+constexpr int kTitleLeft = 145;
+constexpr int kTitleTop = 65;
+constexpr int kTitleShadow = 3;
+constexpr int kMenuLeft = 100;
+constexpr int kMenuFirstTop = 80;  // line i's top is this plus kMenuLineStep * i
+constexpr int kMenuLineStep = 13;
+constexpr int kMenuShadow = 2;
+constexpr int kHighlightAbove = -2;  // the highlight lines' rows relative to the line's top
+constexpr int kHighlightBelow = 10;
+constexpr int kScrollerBaseLine = 70;
+constexpr int kBottomBannerTop = 284;
+
+constexpr int kTopBanner = 0;
+constexpr int kPicture = 1;
+constexpr int kHighlight = 5;
+constexpr int kBottomBanner = 6;
+
+constexpr int kFullScreenDepth = 32;
+
+}  // namespace
+
+TMainForm::TMainForm(window::WindowBackend& backend, window::Application& application,
+                     const music::AudioLibrary& audio_library,
+                     display::DisplaySettings& display)
+    : ImageList(assets::CreateImageList()),
+      Audio(audio_library, [&backend](std::string_view text) { backend.ShowWarning(text); }),
+      backend_(backend),
+      application_(application),
+      display_(display) {
+    PaintBox.SetSize(kClientWidth, kClientHeight);
+    application_.SetPaintBox(&PaintBox);
+}
+
+TMainForm::~TMainForm() {
+    application_.SetPaintBox(nullptr);
+    FormDestroy();
+}
+
+void TMainForm::FormCreate() {
+    Angle = 0.0f;
+    Audio.AudioReady = false;
+    FullScreen = false;
+    backend_.SetCaption(kTitle);
+    if (!Audio.StartAudio()) {
+        // The library was refused: the form is destroyed at once and nothing else starts.
+        destroy_requested_ = true;
+        return;
+    }
+    Tracks.InitTrackTable();
+    Waves.InitWaveTables();
+    Scroller.InitScroller();
+    PlayTrack(1);
+    application_.SetIdleHandler([this](bool& done) { AppIdle(done); });
+    application_.SetKeyDownHandler(
+        [this](uint16_t& key, window::ShiftState shift, bool) { FormKeyDown(key, shift); });
+}
+
+void TMainForm::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    application_.SetIdleHandler(nullptr);
+    application_.SetKeyDownHandler(nullptr);
+    SetDisplayMode(display_, 0, 0, 0);
+    Audio.StopAudio();
+}
+
+void TMainForm::FormKeyDown(uint16_t& Key, window::ShiftState Shift) {
+    if (Key == window::kVkEscape) {
+        application_.Terminate();
+    } else if (Key == window::kVkDown) {
+        if (Tracks.SelectedTrack < music::kTrackCount) Tracks.SelectedTrack += 1;
+    } else if (Key == window::kVkUp) {
+        if (Tracks.SelectedTrack > 1) Tracks.SelectedTrack -= 1;
+    } else if (Shift.alt && Key == window::kVkReturn) {
+        if (FullScreen) {
+            LeaveFullScreen();
+        } else {
+            EnterFullScreen();
+        }
+    } else if (Key == window::kVkReturn) {
+        PlayTrack(Tracks.SelectedTrack);
+    }
+}
+
+void TMainForm::EnterFullScreen() {
+    if (!SetDisplayMode(display_, kClientWidth, kClientHeight, kFullScreenDepth)) return;
+    FullScreen = true;
+    // Read after the switch, so that leaving puts the window back where the switch left it.
+    SavedLeft = backend_.Left();
+    SavedTop = backend_.Top();
+    backend_.SetLeft(0);
+    backend_.SetTop(0);
+    backend_.SetBorderStyle(window::BorderStyle::None);
+    backend_.SetCursorVisible(false);
+}
+
+void TMainForm::LeaveFullScreen() {
+    FullScreen = false;
+    backend_.SetLeft(SavedLeft);
+    backend_.SetTop(SavedTop);
+    backend_.SetBorderStyle(window::BorderStyle::Dialog);
+    backend_.SetCursorVisible(true);
+    SetDisplayMode(display_, 0, 0, 0);
+}
+
+void TMainForm::PlayTrack(int32_t n) { Audio.PlayTrack(n, Tracks); }
+
+void TMainForm::AppIdle(bool& Done) {
+    Done = false;
+    paint::Bitmap32& buffer = PaintBox.Buffer();
+    buffer.Lock();
+    buffer.BeginUpdate();
+    buffer.Clear(kClearColour);
+    Waves.UpdateWave();
+    DrawRotatedPicture(Angle);
+    Angle = effects::AdvanceAngle(Angle);
+    DrawTitleText(kTitleLeft, kTitleTop, kTitle);
+    for (int i = 1; i <= music::kTrackCount; ++i) {
+        const int top = kMenuFirstTop + kMenuLineStep * i;
+        if (i == Tracks.SelectedTrack) {
+            buffer.Draw(kMenuLeft, top + kHighlightAbove, ImageList.Bitmap(kHighlight));
+            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+            buffer.Draw(kMenuLeft, top + kHighlightBelow, ImageList.Bitmap(kHighlight));
+        } else {
+            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+        }
+    }
+    DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
+    Scroller.ScrollX -= 1;
+    buffer.Draw(0, 0, ImageList.Bitmap(kTopBanner));
+    buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(kBottomBanner));
+    buffer.Unlock();
+    buffer.EndUpdate();
+    application_.Invalidate();
+}
+
+void TMainForm::DrawTitleText(int32_t x, int32_t y, std::string_view text) {
+    paint::Bitmap32& buffer = PaintBox.Buffer();
+    buffer.SetFont(assets::SystemFont(), kBlack);
+    buffer.TextOut(x + kTitleShadow, y + kTitleShadow, text);
+    buffer.SetFont(assets::SystemFont(), kWhite);
+    buffer.TextOut(x, y, text);
+}
+
+void TMainForm::DrawMenuText(int32_t x, int32_t y, std::string_view text) {
+    paint::Bitmap32& buffer = PaintBox.Buffer();
+    buffer.SetFont(assets::TerminalFont(), kBlack);
+    buffer.TextOut(x + kMenuShadow, y + kMenuShadow, text);
+    buffer.SetFont(assets::TerminalFont(), kWhite);
+    buffer.TextOut(x, y, text);
+}
+
+void TMainForm::DrawScroller(int32_t x, int32_t y) {
+    Scroller.DrawScroller(x, y, PaintBox.Buffer(), ImageList, Waves.Wave);
+}
+
+void TMainForm::DrawRotatedPicture(float angle) {
+    effects::DrawRotatedPicture(angle, ImageList.Bitmap(kPicture), PaintBox.Buffer());
+}
+
+}  // namespace vantrel::app

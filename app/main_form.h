@@ -1,0 +1,71 @@
+// The main form: owns the paint box with the back buffer and the image list, runs start-up
+// (`FormCreate`) and shutdown (`FormDestroy`), handles keys, and composes one frame per idle
+// pass (`AppIdle`). Main thread only. The form does not own the window backend, the
+// application object or the audio library; they outlive it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "effects/sine_scroller.h"
+#include "effects/wave_tables.h"
+#include "music/playback.h"
+#include "platform/display/display_settings.h"
+#include "music/track_table.h"
+#include "platform/paint/bitmap32_list.h"
+#include "platform/paint/paint_box32.h"
+#include "platform/window/application.h"
+#include "platform/window/window.h"
+
+namespace vantrel::app {
+
+inline constexpr std::string_view kTitle = "Vantrel'n'Beeps #02";
+inline constexpr int kClientWidth = 400;
+inline constexpr int kClientHeight = 300;
+
+class TMainForm {
+public:
+    TMainForm(window::WindowBackend& backend, window::Application& application,
+              const music::AudioLibrary& audio_library, display::DisplaySettings& display);
+    ~TMainForm();
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // Start-up in its fixed order. Afterwards either the loop may run, or, when the audio
+    // library was refused, `DestroyRequested()` is true and the form must be destroyed at once.
+    void FormCreate();
+    bool DestroyRequested() const { return destroy_requested_; }
+    void FormDestroy();
+    void FormKeyDown(uint16_t& Key, window::ShiftState Shift);
+    void AppIdle(bool& Done);
+
+    void DrawTitleText(int32_t x, int32_t y, std::string_view text);
+    void DrawMenuText(int32_t x, int32_t y, std::string_view text);
+    void DrawScroller(int32_t x, int32_t y);
+    void DrawRotatedPicture(float angle);
+    void PlayTrack(int32_t n);
+
+    paint::PaintBox32 PaintBox;
+    paint::Bitmap32List ImageList;
+
+    bool FullScreen = false;
+    int32_t SavedLeft = 0;
+    int32_t SavedTop = 0;
+    float Angle = 0.0f;
+    music::TrackTable Tracks;
+    music::Playback Audio;
+    effects::WaveTables Waves;
+    effects::SineScroller Scroller;
+
+private:
+    void EnterFullScreen();
+    void LeaveFullScreen();
+
+    window::WindowBackend& backend_;
+    window::Application& application_;
+    display::DisplaySettings& display_;
+    bool destroy_requested_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,23 @@
+// The six functions of the audio library that the music code calls, gathered in one table so
+// that tests can stand a recording library in for the real one. Results are 32-bit; 0 means
+// failure where a result is used. Called on the main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace vantrel::music {
+
+struct AudioLibrary {
+    int32_t (*GetVersion)();
+    int32_t (*Init)(int32_t device, int32_t rate, int32_t flags);
+    void (*Free)();
+    int32_t (*MusicLoad)(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
+                         uint32_t flags);
+    void (*MusicFree)();
+    int32_t (*MusicPlay)();
+};
+
+// The real library, libvantrel.so, bound by the system loader when the program starts.
+const AudioLibrary& LinkedAudioLibrary();
+
+}  // namespace vantrel::music

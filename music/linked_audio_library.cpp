@@ -1,0 +1,12 @@
+#include "music/audio_library.h"
+#include "platform/audio/vantrel.h"
+
+namespace vantrel::music {
+
+const AudioLibrary& LinkedAudioLibrary() {
+    static const AudioLibrary library{VANTREL_GetVersion, VANTREL_Init,      VANTREL_Free,
+                                      VANTREL_MusicLoad,  VANTREL_MusicFree, VANTREL_MusicPlay};
+    return library;
+}
+
+}  // namespace vantrel::music

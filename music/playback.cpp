@@ -1,0 +1,40 @@
+#include "music/playback.h"
+
+namespace vantrel::music {
+
+namespace {
+constexpr int32_t kDefaultDevice = -1;
+constexpr int32_t kFromMemory = -1;
+}  // namespace
+
+bool Playback::StartAudio() {
+    if (library_.GetVersion() != kExpectedLibraryVersion) {
+        show_warning_("Can't find VANTREL.DLL");
+        return false;
+    }
+    if (library_.Init(kDefaultDevice, kOutputRate, 0) != 0) {
+        AudioReady = true;
+    } else {
+        show_warning_("ERROR: Can't initialize audio device!");
+        library_.Free();
+    }
+    // Nothing is loaded yet; both calls are harmless and keep the library's state tidy.
+    library_.MusicFree();
+    library_.MusicPlay();
+    return true;
+}
+
+void Playback::PlayTrack(int32_t n, const TrackTable& tracks) {
+    if (!AudioReady) return;
+    library_.MusicFree();
+    if (n < 1 || n > kTrackCount) return;
+    assets::EmbeddedModule module = tracks.Module(n);
+    if (library_.MusicLoad(kFromMemory, module.data, static_cast<uint32_t>(module.size), 0,
+                           kLoadFlags) != 0) {
+        library_.MusicPlay();
+    }
+}
+
+void Playback::StopAudio() { library_.Free(); }
+
+}  // namespace vantrel::music

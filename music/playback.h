@@ -1,0 +1,39 @@
+// Everything that talks to the audio library: the version check and device start, playing a
+// track from memory, and the release at shutdown. Main thread only; the library plays on its
+// own thread between these calls.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "music/audio_library.h"
+#include "music/track_table.h"
+
+namespace vantrel::music {
+
+inline constexpr int32_t kExpectedLibraryVersion = 196609;  // 0x30001
+inline constexpr int32_t kOutputRate = 44100;
+inline constexpr uint32_t kLoadFlags = 261;  // ramp volumes, loop forever, start afresh
+
+class Playback {
+public:
+    using ShowWarning = std::function<void(std::string_view text)>;
+
+    Playback(const AudioLibrary& library, ShowWarning show_warning)
+        : library_(library), show_warning_(std::move(show_warning)) {}
+
+    // Checks the version and starts the device. False when the library is refused: the
+    // caller then destroys the main form and ends the program.
+    bool StartAudio();
+    // Releases the module that plays and starts track n; silent when the device is not ready.
+    void PlayTrack(int32_t n, const TrackTable& tracks);
+    void StopAudio();
+
+    bool AudioReady = false;
+
+private:
+    const AudioLibrary& library_;
+    ShowWarning show_warning_;
+};
+
+}  // namespace vantrel::music

@@ -1,0 +1,21 @@
+#include "music/track_table.h"
+
+namespace vantrel::music {
+
+void TrackTable::InitTrackTable() {
+    std::string_view text = assets::MenuText();
+    for (auto& line : MenuLines) {
+        auto end = text.find('\n');
+        line = std::string(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    SelectedTrack = 1;
+}
+
+assets::EmbeddedModule TrackTable::Module(int track) const {
+    auto modules = assets::TrackModules();
+    if (track < 1 || track > static_cast<int>(modules.size())) return {nullptr, 0, ""};
+    return modules[track - 1];
+}
+
+}  // namespace vantrel::music

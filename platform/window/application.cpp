@@ -1,0 +1,48 @@
+#include "platform/window/application.h"
+
+namespace vantrel::window {
+
+void Application::Run() {
+    while (RunOnePass()) {
+    }
+}
+
+bool Application::RunOnePass() {
+    Event event;
+    if (backend_.PollEvent(event)) {
+        Dispatch(event);
+        return true;
+    }
+    if (terminated_) return false;
+    if (repaint_pending_) {
+        repaint_pending_ = false;
+        if (paint_box_ != nullptr) backend_.Present(*paint_box_);
+        return true;
+    }
+    bool done = true;
+    if (on_idle_) on_idle_(done);
+    if (done && !repaint_pending_ && !terminated_) {
+        backend_.WaitEvent(event);
+        Dispatch(event);
+    }
+    return true;
+}
+
+void Application::Dispatch(const Event& event) {
+    switch (event.type) {
+        case Event::Type::KeyDown:
+            if (on_key_down_) {
+                uint16_t key = event.key;
+                on_key_down_(key, event.shift, event.repeat);
+            }
+            break;
+        case Event::Type::Close:
+            Terminate();
+            break;
+        case Event::Type::Expose:
+            Invalidate();
+            break;
+    }
+}
+
+}  // namespace vantrel::window

@@ -1,0 +1,50 @@
+// The application object: the message loop with its idle event. One pass dispatches one
+// pending event, or, when none is pending, raises the idle event with `Done` preset to true;
+// `Done` false goes straight on to the next pass, `Done` true blocks until the next event. A
+// repaint request is handled after every other pending event, so it falls once between two
+// frames. Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "platform/window/window.h"
+
+namespace vantrel::window {
+
+class Application {
+public:
+    using IdleHandler = std::function<void(bool& done)>;
+    using KeyDownHandler = std::function<void(uint16_t& key, ShiftState shift, bool repeat)>;
+
+    explicit Application(WindowBackend& backend) : backend_(backend) {}
+
+    // The paint box whose area a repaint copies to the window.
+    void SetPaintBox(paint::PaintBox32* paint_box) { paint_box_ = paint_box; }
+
+    void SetIdleHandler(IdleHandler handler) { on_idle_ = std::move(handler); }
+    void SetKeyDownHandler(KeyDownHandler handler) { on_key_down_ = std::move(handler); }
+
+    // Asks for the paint box to be copied to the window once no other event is pending.
+    void Invalidate() { repaint_pending_ = true; }
+    // Ends the loop: what is still pending is handled, then the loop returns without
+    // another idle pass or repaint.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // Runs passes until terminated.
+    void Run();
+    // One pass of the loop; false once the loop has ended.
+    bool RunOnePass();
+
+private:
+    void Dispatch(const Event& event);
+
+    WindowBackend& backend_;
+    paint::PaintBox32* paint_box_ = nullptr;
+    IdleHandler on_idle_;
+    KeyDownHandler on_key_down_;
+    bool repaint_pending_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace vantrel::window

@@ -1,0 +1,280 @@
+#include "platform/window/sdl_window_backend.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/paint/paint_box32.h"
+
+namespace vantrel::window {
+
+namespace {
+
+constexpr int kFallbackRefreshRate = 60;  // what a display that reports 0 Hz is taken to run at
+
+uint16_t VirtualKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return kVkReturn;
+        case SDLK_ESCAPE:
+            return kVkEscape;
+        case SDLK_UP:
+            return kVkUp;
+        case SDLK_DOWN:
+            return kVkDown;
+        case SDLK_LEFT:
+            return 37;
+        case SDLK_RIGHT:
+            return 39;
+        case SDLK_SPACE:
+            return 32;
+        case SDLK_TAB:
+            return 9;
+        case SDLK_BACKSPACE:
+            return 8;
+        default:
+            break;
+    }
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint16_t>('0' + (sym - SDLK_0));
+    return 0;  // a key the program has no code for
+}
+
+bool EnvIs(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo() { ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+SdlVideo::~SdlVideo() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DisplayAvailable() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_width,
+                                        int client_height) {
+    // Nearest-pixel scaling keeps the frame sharp when full-screen enlarges it.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    std::string title(caption);
+    // Created hidden: the window is shown only once start-up has finished, and the renderer is
+    // created first because an OpenGL renderer may recreate the X window.
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   client_width, client_height, SDL_WINDOW_HIDDEN));
+    if (!window_) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_.get(), client_width, client_height);
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, client_width, client_height));
+    if (!texture_) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    frame_width_ = client_width;
+    frame_height_ = client_height;
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    // The software path ignores vsync, so it must be paced here.
+    vsync_is_real_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
+                     !EnvIs("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    SDL_DisplayMode mode{};
+    int rate = kFallbackRefreshRate;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_.get()), &mode) == 0 &&
+        mode.refresh_rate > 0) {
+        rate = mode.refresh_rate;
+    }
+    refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
+    return true;
+}
+
+void SdlWindowBackend::Show() {
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+}
+
+void SdlWindowBackend::SetCaption(std::string_view caption) {
+    std::string title(caption);
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
+bool SdlWindowBackend::Translate(const SDL_Event& sdl_event, Event& event) const {
+    switch (sdl_event.type) {
+        case SDL_QUIT:
+            event = Event{Event::Type::Close};
+            return true;
+        case SDL_KEYDOWN:
+            event = Event{Event::Type::KeyDown};
+            event.key = VirtualKey(sdl_event.key.keysym.sym);
+            // Alt comes from the key event's own modifier state, not a fresh keyboard query.
+            event.shift.alt = (sdl_event.key.keysym.mod & KMOD_ALT) != 0;
+            event.shift.shift = (sdl_event.key.keysym.mod & KMOD_SHIFT) != 0;
+            event.shift.ctrl = (sdl_event.key.keysym.mod & KMOD_CTRL) != 0;
+            event.repeat = sdl_event.key.repeat != 0;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (sdl_event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                event = Event{Event::Type::Close};
+                return true;
+            }
+            if (sdl_event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                event = Event{Event::Type::Expose};
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool SdlWindowBackend::PollEvent(Event& event) {
+    SDL_Event sdl_event;
+    while (SDL_PollEvent(&sdl_event)) {
+        if (Translate(sdl_event, event)) return true;
+    }
+    return false;
+}
+
+void SdlWindowBackend::WaitEvent(Event& event) {
+    SDL_Event sdl_event;
+    while (SDL_WaitEvent(&sdl_event)) {
+        if (Translate(sdl_event, event)) return;
+    }
+    event = Event{Event::Type::Close};  // the event queue itself failed: end the loop
+}
+
+void SdlWindowBackend::WaitForNextRefresh() {
+    if (vsync_is_real_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (next_present_ > now) {
+        std::this_thread::sleep_until(next_present_);
+        next_present_ += refresh_period_;
+    } else {
+        // Late (or the first frame): start a new beat from now instead of rushing to catch up.
+        next_present_ = now + refresh_period_;
+    }
+}
+
+void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+        // The texture is the frame's size; the paint box writes at most that much.
+        paint_box.Paint(static_cast<uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(texture_.get());
+    }
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    WaitForNextRefresh();
+    SDL_RenderPresent(renderer_.get());
+}
+
+void SdlWindowBackend::ShowWarning(std::string_view text) {
+    std::string message(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Warning", message.c_str(),
+                                 window_.get()) != 0) {
+        std::fprintf(stderr, "Warning: %s\n", message.c_str());
+    }
+}
+
+void SdlWindowBackend::GetBorders(int& left, int& top) const {
+    int bottom = 0, right = 0;
+    left = top = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) {
+        left = top = 0;
+    }
+}
+
+int SdlWindowBackend::Left() const {
+    if (full_screen_) return windowed_left_;
+    int x = 0, y = 0, border_left = 0, border_top = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    GetBorders(border_left, border_top);
+    return x - border_left;
+}
+
+int SdlWindowBackend::Top() const {
+    if (full_screen_) return windowed_top_;
+    int x = 0, y = 0, border_left = 0, border_top = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    GetBorders(border_left, border_top);
+    return y - border_top;
+}
+
+void SdlWindowBackend::MoveOuterCorner(int left, int top) {
+    int border_left = 0, border_top = 0;
+    GetBorders(border_left, border_top);
+    SDL_SetWindowPosition(window_.get(), left + border_left, top + border_top);
+}
+
+void SdlWindowBackend::SetLeft(int left) {
+    if (full_screen_) {
+        windowed_left_ = left;
+        return;
+    }
+    MoveOuterCorner(left, Top());
+}
+
+void SdlWindowBackend::SetTop(int top) {
+    if (full_screen_) {
+        windowed_top_ = top;
+        return;
+    }
+    MoveOuterCorner(Left(), top);
+}
+
+void SdlWindowBackend::SetBorderStyle(BorderStyle style) {
+    if (full_screen_) {
+        windowed_border_ = style;
+        return;
+    }
+    SDL_SetWindowBordered(window_.get(), style == BorderStyle::Dialog ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindowBackend::SetCursorVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool SdlWindowBackend::EnterFullScreenPresentation() {
+    if (full_screen_) return true;
+    const int left = Left();
+    const int top = Top();
+    if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    windowed_left_ = left;
+    windowed_top_ = top;
+    windowed_border_ = BorderStyle::Dialog;
+    full_screen_ = true;
+    return true;
+}
+
+bool SdlWindowBackend::LeaveFullScreenPresentation() {
+    if (!full_screen_) return true;
+    full_screen_ = false;
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SetBorderStyle(windowed_border_);
+    MoveOuterCorner(windowed_left_, windowed_top_);
+    return true;
+}
+
+}  // namespace vantrel::window

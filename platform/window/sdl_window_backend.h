@@ -1,0 +1,92 @@
+// The real window over SDL2: a hidden, centred, fixed-size window, a renderer that copies the
+// 400 x 300 frame to it (scaled by nearest pixel when the window is larger), key and close
+// events, and SDL's warning message box. Presents wait for vsync where it is real and are
+// paced to the display's refresh rate where it is not. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/window/window.h"
+
+namespace vantrel::window {
+
+// Owns SDL's video subsystem for as long as it lives.
+class SdlVideo {
+public:
+    SdlVideo();
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+class SdlWindowBackend : public WindowBackend {
+public:
+    SdlWindowBackend() = default;
+
+    bool CreateMainWindow(std::string_view caption, int client_width,
+                          int client_height) override;
+    void Show() override;
+    void SetCaption(std::string_view caption) override;
+    bool PollEvent(Event& event) override;
+    void WaitEvent(Event& event) override;
+    void Present(paint::PaintBox32& paint_box) override;
+    void ShowWarning(std::string_view text) override;
+    int Left() const override;
+    int Top() const override;
+    void SetLeft(int left) override;
+    void SetTop(int top) override;
+    void SetBorderStyle(BorderStyle style) override;
+    void SetCursorVisible(bool visible) override;
+    const char* LastError() const override { return error_.c_str(); }
+
+    SDL_Window* NativeWindow() const { return window_.get(); }
+
+    // The scaled full-screen presentation. While it is on, the form's position and border
+    // describe the window it will return to, so they are kept aside and applied on leaving.
+    bool EnterFullScreenPresentation();
+    bool LeaveFullScreenPresentation();
+
+private:
+    struct WindowDeleter {
+        void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    };
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+
+    bool Translate(const SDL_Event& sdl_event, Event& event) const;
+    void WaitForNextRefresh();
+    void GetBorders(int& left, int& top) const;
+    void MoveOuterCorner(int left, int top);
+
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    int frame_width_ = 0;
+    int frame_height_ = 0;
+    bool vsync_is_real_ = false;
+    std::chrono::steady_clock::duration refresh_period_{};
+    std::chrono::steady_clock::time_point next_present_{};
+    bool full_screen_ = false;
+    int windowed_left_ = 0;
+    int windowed_top_ = 0;
+    BorderStyle windowed_border_ = BorderStyle::Dialog;
+    std::string error_;
+};
+
+// True when a display server is reachable: without one SDL would silently pick an
+// invisible offscreen driver.
+bool DisplayAvailable();
+
+}  // namespace vantrel::window

@@ -1,0 +1,38 @@
+// A stand-in for the audio library that records every call with its arguments, so that tests
+// can compare the music code's call sequences with the expected ones. One recorder at a time:
+// the library's functions are plain C functions, so the recorder is reached through a global.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "music/audio_library.h"
+
+namespace vantrel::testing {
+
+struct RecordedCall {
+    std::string name;
+    std::vector<int64_t> args;  // addresses recorded as integers
+    bool operator==(const RecordedCall&) const = default;
+};
+
+class RecordingAudioLibrary {
+public:
+    RecordingAudioLibrary();
+    ~RecordingAudioLibrary();
+
+    const music::AudioLibrary& Library() const;
+    std::vector<std::string> Names() const;
+
+    // Answers the library gives.
+    int32_t version = 196609;
+    int32_t init_result = 1;
+    int32_t load_result = 1;
+
+    std::vector<RecordedCall> calls;
+    // Extra entries that the caller may append in its own order (e.g. display changes).
+    void Note(std::string name) { calls.push_back({std::move(name), {}}); }
+};
+
+}  // namespace vantrel::testing
