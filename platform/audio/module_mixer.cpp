@@ -1,0 +1,118 @@
+#include "platform/audio/module_mixer.h"
+
+#include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
+#include <ostream>
+
+namespace vantrel::audio {
+
+// The log sink is declared first so that it outlives the module that writes to it. Each module
+// has its own: a shared stream's error state would be written from two threads.
+class ModuleMixer::Impl {
+  public:
+    explicit Impl(std::span<const std::byte> bytes)
+        : log_(nullptr), module_(bytes.data(), bytes.size(), log_) {}
+    openmpt::module& module() { return module_; }
+
+  private:
+    std::ostream log_;  // no buffer: loader warnings about broken files are dropped
+    openmpt::module module_;
+};
+
+std::unique_ptr<ModuleMixer> ModuleMixer::Load(std::span<const std::byte> bytes,
+                                               const MixerOptions& options) {
+    if (bytes.empty()) return nullptr;
+    std::unique_ptr<Impl> impl;
+    try {
+        impl = std::make_unique<Impl>(bytes);
+        openmpt::module& module = impl->module();
+        module.set_repeat_count(options.loop ? -1 : 0);
+        // No dither: the same module always mixes to the same samples, which keeps renders
+        // comparable bit for bit.
+        module.ctl_set_integer("dither", 0);
+        if (module.get_num_orders() <= 0 || !(module.get_duration_seconds() > 0.0)) return nullptr;
+    } catch (...) {
+        // libopenmpt reports unreadable bytes with exceptions of several types.
+        return nullptr;
+    }
+    return std::unique_ptr<ModuleMixer>(new ModuleMixer(std::move(impl), options));
+}
+
+ModuleMixer::ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options)
+    : impl_(std::move(impl)),
+      rate_(options.rate),
+      ramp_(options.ramp),
+      ramp_frames_(std::max(1, options.rate * kRampMilliseconds / 1000)) {}
+
+ModuleMixer::~ModuleMixer() = default;
+
+void ModuleMixer::Start() {
+    if (phase_ != Phase::kIdle) return;
+    phase_ = Phase::kPlaying;
+    gain_ = ramp_ ? 0 : ramp_frames_;
+}
+
+void ModuleMixer::Resume() {
+    if (phase_ == Phase::kFadingOut) phase_ = Phase::kFinished;
+    if (phase_ == Phase::kPlaying && ramp_) gain_ = 0;
+}
+
+void ModuleMixer::BeginFadeOut() {
+    if (phase_ == Phase::kPlaying && ramp_) {
+        phase_ = Phase::kFadingOut;
+    } else {
+        phase_ = Phase::kFinished;
+    }
+}
+
+void ModuleMixer::Render(int16_t* out, size_t frame_count) {
+    size_t done = 0;
+    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut) {
+        bool ended = false;
+        try {
+            while (done < frame_count) {
+                const size_t got = impl_->module().read_interleaved_stereo(
+                    rate_, frame_count - done, out + 2 * done);
+                if (got == 0) {
+                    ended = true;  // the song is over and does not loop
+                    break;
+                }
+                done += got;
+            }
+        } catch (...) {
+            ended = true;
+        }
+        ApplyRamp(out, done);
+        if (ended) phase_ = Phase::kFinished;
+    }
+    std::fill(out + 2 * done, out + 2 * frame_count, int16_t{0});
+}
+
+// Scales frames by gain_ / ramp_frames_ while the ramp moves; at full volume the samples pass
+// through untouched, so after the fade-in the output is exactly libopenmpt's.
+void ModuleMixer::ApplyRamp(int16_t* out, size_t frame_count) {
+    const auto scale = [&](size_t frame) {
+        for (size_t k = 2 * frame; k < 2 * frame + 2; ++k)
+            out[k] = static_cast<int16_t>(out[k] * gain_ / ramp_frames_);
+    };
+    for (size_t i = 0; i < frame_count; ++i) {
+        if (phase_ == Phase::kPlaying) {
+            if (gain_ >= ramp_frames_) return;
+            scale(i);
+            ++gain_;
+        } else if (phase_ == Phase::kFadingOut) {
+            if (gain_ > 0) --gain_;
+            scale(i);
+            if (gain_ == 0) {
+                phase_ = Phase::kFinished;
+                std::fill(out + 2 * (i + 1), out + 2 * frame_count, int16_t{0});
+                return;
+            }
+        } else {
+            std::fill(out + 2 * i, out + 2 * frame_count, int16_t{0});
+            return;
+        }
+    }
+}
+
+}  // namespace vantrel::audio

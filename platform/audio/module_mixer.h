@@ -1,0 +1,71 @@
+// One decoded module and the mixing path that turns it into 16-bit interleaved stereo frames,
+// with the optional volume ramp at start and stop. Units: frames at the rate given on load.
+// Not thread-safe: the owner serialises every call (the library holds its mix lock around them).
+// The mixer owns its copy of the module; the bytes it was loaded from may go away.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace openmpt {
+class module;
+}
+
+namespace vantrel::audio {
+
+struct MixerOptions {
+    int rate = 44100;   // output frames per second
+    bool ramp = false;  // fade in on Start and out on BeginFadeOut instead of cutting
+    bool loop = false;  // at the song's end go on from its restart position, forever
+};
+
+class ModuleMixer {
+  public:
+    // Length of the fade in and the fade out.
+    static constexpr int kRampMilliseconds = 10;
+
+    // Decodes the bytes. Null when they are not a playable module: libopenmpt refuses them or
+    // they hold no song that lasts any time. Never throws.
+    static std::unique_ptr<ModuleMixer> Load(std::span<const std::byte> bytes,
+                                             const MixerOptions& options);
+    ~ModuleMixer();
+    ModuleMixer(const ModuleMixer&) = delete;
+    ModuleMixer& operator=(const ModuleMixer&) = delete;
+
+    // Starts playing from the current position (the song's beginning after Load). Does nothing
+    // while playing or after the song has ended.
+    void Start();
+    // Fades in again from silence at the current position, after the output was interrupted
+    // (the device went away). Does nothing unless playing.
+    void Resume();
+    // Stops: with the ramp, the next ramp-length frames fade to silence; without it, now.
+    void BeginFadeOut();
+
+    bool Started() const { return phase_ != Phase::kIdle; }
+    // True once nothing more will sound: faded out, stopped, or at the end of a song that
+    // does not loop. Never true before Start.
+    bool Finished() const { return phase_ == Phase::kFinished; }
+    int ramp_frames() const { return ramp_frames_; }
+
+    // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
+    // playing, zeros before Start and after the end.
+    void Render(int16_t* out, size_t frame_count);
+
+  private:
+    enum class Phase { kIdle, kPlaying, kFadingOut, kFinished };
+
+    class Impl;
+    ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options);
+    void ApplyRamp(int16_t* out, size_t frame_count);
+
+    std::unique_ptr<Impl> impl_;  // the decoded module and its log sink
+    int rate_;
+    bool ramp_;
+    int ramp_frames_;
+    int gain_ = 0;  // 0..ramp_frames_: the ramp's position; full volume at ramp_frames_
+    Phase phase_ = Phase::kIdle;
+};
+
+}  // namespace vantrel::audio

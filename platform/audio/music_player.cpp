@@ -1,0 +1,179 @@
+#include "platform/audio/music_player.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "platform/audio/vantrel.h"
+
+namespace vantrel::audio {
+namespace {
+
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 192000;
+// How long the reopen thread waits before trying again when no device can be opened.
+constexpr auto kReopenRetry = std::chrono::milliseconds(500);
+
+}  // namespace
+
+std::unique_ptr<MusicPlayer> MusicPlayer::Open(int device, int rate) {
+    if (rate < kMinRate || rate > kMaxRate || device < -1) return nullptr;
+    std::unique_ptr<MusicPlayer> player(new MusicPlayer(rate));
+    if (!player->subsystem_.ok()) return nullptr;
+
+    std::string name;
+    if (device >= 0) {
+        // Names are only valid for the list the last count made.
+        if (device >= SDL_GetNumAudioDevices(0)) return nullptr;
+        const char* listed = SDL_GetAudioDeviceName(device, 0);
+        if (listed == nullptr) return nullptr;
+        name = listed;
+    }
+    {
+        std::lock_guard lock(player->device_mutex_);
+        if (!player->OpenDevice(name.empty() ? nullptr : name.c_str())) return nullptr;
+        player->device_.Unpause();
+    }
+    SDL_AddEventWatch(&MusicPlayer::WatchEvents, player.get());
+    player->reopen_thread_ = std::thread(&MusicPlayer::ReopenLoop, player.get());
+    return player;
+}
+
+MusicPlayer::MusicPlayer(int rate) : rate_(rate) {}
+
+// Shutdown order: fade the music out while the device still plays, stop listening for
+// removals, stop the reopen thread, close the device (which ends the callbacks), and only then
+// let the members go: the mixer, and last the audio subsystem.
+MusicPlayer::~MusicPlayer() {
+    Unload();
+    SDL_DelEventWatch(&MusicPlayer::WatchEvents, this);
+    {
+        std::lock_guard lock(reopen_mutex_);
+        stopping_ = true;
+    }
+    reopen_wake_.notify_all();
+    if (reopen_thread_.joinable()) reopen_thread_.join();
+    std::lock_guard lock(device_mutex_);
+    device_id_.store(0);
+    device_.Close();
+}
+
+bool MusicPlayer::OpenDevice(const char* name) {
+    SDL_AudioSpec spec{};
+    spec.freq = rate_;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = 2;
+    spec.samples = kDeviceFrames;
+    spec.callback = &MusicPlayer::FillAudio;
+    spec.userdata = this;
+    AudioDevice opened = AudioDevice::Open(name, spec);
+    if (!opened) return false;
+    device_ = std::move(opened);
+    device_id_.store(device_.id());
+    output_running_.store(true);
+    return true;
+}
+
+bool MusicPlayer::Load(std::span<const std::byte> bytes, uint32_t flags) {
+    Unload();
+    MixerOptions options;
+    options.rate = rate_;
+    options.ramp = (flags & VANTREL_MUSIC_RAMP) != 0;
+    options.loop = (flags & VANTREL_MUSIC_LOOP) != 0;
+    // Every load decodes into a new module, so it starts from the first order with fresh
+    // channel state whether or not VANTREL_MUSIC_FROM_START is set. Decoding happens outside
+    // the mix lock: the audio thread never waits for it.
+    std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(bytes, options);
+    if (!mixer) return false;
+    std::lock_guard lock(mix_mutex_);
+    mixer_ = std::move(mixer);
+    return true;
+}
+
+bool MusicPlayer::Play() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return false;
+    mixer_->Start();
+    return true;
+}
+
+void MusicPlayer::Unload() {
+    std::unique_ptr<ModuleMixer> released;
+    {
+        std::unique_lock lock(mix_mutex_);
+        if (!mixer_) return;
+        mixer_->BeginFadeOut();
+        if (!mixer_->Finished() && output_running_.load()) {
+            // The fade takes ramp_frames and may begin only at the next buffer; the limit
+            // covers a device that stalls without reporting its removal.
+            const auto limit = std::chrono::milliseconds(
+                200 + 1000 * (2 * kDeviceFrames + mixer_->ramp_frames()) / rate_);
+            fade_done_.wait_for(lock, limit, [this] { return mixer_->Finished(); });
+        }
+        released = std::move(mixer_);
+    }
+    // The module is freed here, outside the lock, so the audio thread never waits for it.
+}
+
+void MusicPlayer::FillAudio(void* userdata, uint8_t* stream, int length) {
+    auto* self = static_cast<MusicPlayer*>(userdata);
+    const size_t frames = static_cast<size_t>(length) / (2 * sizeof(int16_t));
+    std::lock_guard lock(self->mix_mutex_);
+    if (!self->mixer_) {
+        std::memset(stream, 0, static_cast<size_t>(length));
+        return;
+    }
+    const bool was_finished = self->mixer_->Finished();
+    // SDL hands over a buffer aligned for its sample format.
+    self->mixer_->Render(reinterpret_cast<int16_t*>(stream), frames);
+    if (!was_finished && self->mixer_->Finished()) self->fade_done_.notify_all();
+}
+
+// May run on SDL's audio thread with the device locked, so it only records the loss and wakes
+// the reopen thread: closing the device from here would wait for this very thread.
+int MusicPlayer::WatchEvents(void* userdata, SDL_Event* event) {
+    if (event->type != SDL_AUDIODEVICEREMOVED || event->adevice.iscapture != 0) return 1;
+    auto* self = static_cast<MusicPlayer*>(userdata);
+    const SDL_AudioDeviceID open_id = self->device_id_.load();
+    if (open_id == 0 || event->adevice.which != open_id) return 1;
+    self->output_running_.store(false);
+    {
+        std::lock_guard lock(self->reopen_mutex_);
+        self->device_lost_ = true;
+    }
+    self->reopen_wake_.notify_all();
+    return 1;
+}
+
+void MusicPlayer::ReopenLoop() {
+    std::unique_lock lock(reopen_mutex_);
+    for (;;) {
+        reopen_wake_.wait(lock, [this] { return stopping_ || device_lost_; });
+        if (stopping_) return;
+        // Cleared before the attempt, so a removal of the new device is not lost.
+        device_lost_ = false;
+        lock.unlock();
+        const bool reopened = ReopenDefaultDevice();
+        lock.lock();
+        if (!reopened) {
+            device_lost_ = true;
+            reopen_wake_.wait_for(lock, kReopenRetry, [this] { return stopping_; });
+        }
+    }
+}
+
+bool MusicPlayer::ReopenDefaultDevice() {
+    std::lock_guard lock(device_mutex_);
+    device_id_.store(0);
+    device_.Close();
+    if (!OpenDevice(nullptr)) return false;
+    {
+        // The old device stopped mid-music: come back with a fade-in instead of a click.
+        std::lock_guard mix_lock(mix_mutex_);
+        if (mixer_) mixer_->Resume();
+    }
+    device_.Unpause();
+    return true;
+}
+
+}  // namespace vantrel::audio

@@ -1,0 +1,70 @@
+// The library's state between Init and Free: the output device, the one loaded module, and a
+// thread that reopens the default device when the open one is removed.
+// Public members are called from one thread at a time (the library's caller). SDL's audio
+// thread mixes through FillAudio; the removal watch runs on whichever thread SDL reports from.
+// The player owns every SDL and libopenmpt handle it uses; the destructor releases them in order.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/module_mixer.h"
+
+namespace vantrel::audio {
+
+class MusicPlayer {
+  public:
+    // Frames per device buffer: 23 ms at 44100 Hz, short enough for a prompt fade-out.
+    static constexpr int kDeviceFrames = 1024;
+
+    // Starts SDL audio and opens `device` (-1: the default output, n >= 0: the n-th listed
+    // output) at `rate` Hz, 16-bit stereo, playing silence. Null when that cannot be done.
+    static std::unique_ptr<MusicPlayer> Open(int device, int rate);
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Releases the loaded module (as Unload), then decodes `bytes` with the VANTREL_MUSIC_*
+    // `flags`. False, and nothing loaded, when they are not a playable module.
+    bool Load(std::span<const std::byte> bytes, uint32_t flags);
+    // Starts the loaded module. False when none is loaded.
+    bool Play();
+    // Fades the loaded module out (when loaded with the ramp, waiting for the audio thread to
+    // play the fade) and releases it. Nothing happens when none is loaded.
+    void Unload();
+
+  private:
+    explicit MusicPlayer(int rate);
+    bool OpenDevice(const char* name);  // caller holds device_mutex_
+    bool ReopenDefaultDevice();
+    void ReopenLoop();
+    static void FillAudio(void* userdata, uint8_t* stream, int length);
+    static int WatchEvents(void* userdata, SDL_Event* event);
+
+    const int rate_;
+    AudioSubsystem subsystem_;  // declared first: SDL audio outlives the device below
+
+    std::mutex device_mutex_;  // opening and closing device_: caller vs. reopen thread
+    AudioDevice device_;
+    std::atomic<SDL_AudioDeviceID> device_id_{0};  // the open device, for the removal watch
+    std::atomic<bool> output_running_{false};      // false from a removal until the reopen
+
+    std::mutex mix_mutex_;  // mixer_ and the mixer's state: caller vs. audio callback
+    std::condition_variable fade_done_;
+    std::unique_ptr<ModuleMixer> mixer_;
+
+    std::mutex reopen_mutex_;
+    std::condition_variable reopen_wake_;
+    bool device_lost_ = false;  // guarded by reopen_mutex_
+    bool stopping_ = false;     // guarded by reopen_mutex_
+    std::thread reopen_thread_;
+};
+
+}  // namespace vantrel::audio

@@ -1,0 +1,70 @@
+// The C functions of libvantrel.so over the one MusicPlayer that lives between Init and Free.
+// No exception crosses the C boundary: every failure becomes a 0 result.
+#include "platform/audio/vantrel.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "platform/audio/music_player.h"
+
+namespace {
+
+using vantrel::audio::MusicPlayer;
+
+// The calls are meant to come from one thread; the lock makes a stray second caller wait
+// instead of racing.
+std::mutex api_mutex;
+std::unique_ptr<MusicPlayer> player;
+
+}  // namespace
+
+extern "C" {
+
+int32_t VANTREL_GetVersion(void) {
+    return VANTREL_VERSION;
+}
+
+int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t /*flags: reserved*/) {
+    try {
+        std::lock_guard lock(api_mutex);
+        if (!player) player = MusicPlayer::Open(device, rate);
+        return player ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
+                          uint32_t flags) {
+    try {
+        std::lock_guard lock(api_mutex);
+        if (!player) return 0;
+        // Only loads from memory are offered: other bytes become an empty, unplayable span
+        // that still releases the previous module, as every load does.
+        std::span<const std::byte> bytes;
+        if (in_memory != 0 && address != nullptr)
+            bytes = {static_cast<const std::byte*>(address) + offset, length};
+        return player->Load(bytes, flags) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t VANTREL_MusicPlay(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Play() ? 1 : 0;
+}
+
+void VANTREL_MusicFree(void) {
+    std::lock_guard lock(api_mutex);
+    if (player) player->Unload();
+}
+
+void VANTREL_Free(void) {
+    std::lock_guard lock(api_mutex);
+    player.reset();
+}
+
+}  // extern "C"

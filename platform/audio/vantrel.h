@@ -1,0 +1,68 @@
+/* The module player library libvantrel.so: plays one tracker module (XM, IT and the other
+ * formats libopenmpt reads) from memory on the default output device, 16-bit stereo.
+ * Call it from one thread at a time (the program's main thread); the music is mixed on SDL's
+ * audio thread between calls. Results are 32-bit; 0 means failure wherever a result is used.
+ * Module bytes are the caller's: a load copies them, so they need not stay valid afterwards. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define VANTREL_API __attribute__((visibility("default")))
+#else
+#define VANTREL_API
+#endif
+
+/* 0x30001: major 3 in the high 16 bits, minor 1 in the low 16 bits. */
+#define VANTREL_VERSION 196609
+
+/* The first argument of VANTREL_Init: the default output device. */
+#define VANTREL_DEFAULT_DEVICE (-1)
+
+/* VANTREL_MusicLoad flags. */
+#define VANTREL_MUSIC_RAMP 0x001u /* fade in on start, fade out before a stop: no clicks */
+#define VANTREL_MUSIC_LOOP 0x004u /* at the song's end go on from its restart position */
+#define VANTREL_MUSIC_FROM_START                                   \
+    0x100u /* fresh channel state from the first order (every load \
+              is this way; the bit is accepted for callers that    \
+              ask for it) */
+
+/* Returns VANTREL_VERSION. Needs no Init. */
+VANTREL_API int32_t VANTREL_GetVersion(void);
+
+/* Opens an output device: `device` is VANTREL_DEFAULT_DEVICE or an index (0-based) into the
+ * output devices the system lists; `rate` is the output rate in Hz (8000 to 192000); `flags` is
+ * reserved (pass 0). Returns nonzero when the device is open and playing silence, 0 when no
+ * audio driver or device can be opened. A second Init while open keeps the open device and
+ * returns nonzero. If the device is later removed, the library reopens the default device by
+ * itself and plays on. */
+VANTREL_API int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags);
+
+/* Loads a module and makes it the one loaded module, releasing the module loaded before.
+ * `in_memory` must be nonzero (-1 is the usual true): the module is the `length` bytes that
+ * begin `offset` bytes after `address`; nothing outside them is read. `flags`: the
+ * VANTREL_MUSIC_* bits, others ignored. Returns nonzero when the bytes are a playable module, 0
+ * for anything else (no device, empty or unreadable bytes, loads from a file) without crashing. */
+VANTREL_API int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length,
+                                      uint32_t offset, uint32_t flags);
+
+/* Starts the loaded module from its beginning. Returns nonzero when a module plays, 0 when none
+ * is loaded. A second call while it plays changes nothing. */
+VANTREL_API int32_t VANTREL_MusicPlay(void);
+
+/* Stops and releases the loaded module, fading it out first when it was loaded with
+ * VANTREL_MUSIC_RAMP (this waits a few milliseconds for the fade). Harmless with nothing loaded
+ * and before Init. */
+VANTREL_API void VANTREL_MusicFree(void);
+
+/* Stops the music (with the fade-out above), closes the device and releases everything.
+ * Harmless without a successful Init and when called twice; Init may follow again. */
+VANTREL_API void VANTREL_Free(void);
+
+#ifdef __cplusplus
+}
+#endif
