@@ -1,0 +1,93 @@
+# Shared steps of the end-to-end tests: a private X server with a window manager, the program
+# started with SDL's disk audio driver, and clean-up on every exit. Source it from a test with
+# BUILD_DIR set to the build tree.
+set -euo pipefail
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+WM_PID=""
+APP_PID=""
+TITLE="Vantrel'n'Beeps #02"
+
+cleanup() {
+    [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
+    [[ -n "$WM_PID" ]] && kill "$WM_PID" 2>/dev/null || true
+    [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts Xvfb on a free display number and openbox on it.
+start_display() {
+    exec 3>"$WORK/display"
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [[ -s "$WORK/display" ]] && break
+        sleep 0.05
+    done
+    [[ -s "$WORK/display" ]] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$WORK/display")"
+    openbox >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+        sleep 0.05
+    done
+}
+
+# Starts the program with the given audio driver, capturing its sound into $WORK/audio.raw.
+start_app() {
+    local driver=${1:-disk}
+    SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$WORK/audio.raw" \
+        "${APP:-$BUILD_DIR/vantrel-n-beeps}" >"$WORK/app.out" 2>"$WORK/app.err" &
+    APP_PID=$!
+}
+
+# Prints the id of the program's visible main window, waiting up to 10 s for it.
+main_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "^${TITLE}\$" | head -n 1
+}
+
+# Waits up to $2 seconds (default 10) for the program to end and checks its exit code is $1.
+expect_exit() {
+    local want=$1 limit=${2:-10} code=0
+    for _ in $(seq $((limit * 10))); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end within ${limit} s"
+    wait "$APP_PID" || code=$?
+    APP_PID=""
+    [[ "$code" == "$want" ]] || fail "exit code $code, expected $want"
+}
+
+# Seconds of sound captured so far.
+captured_seconds() {
+    local bytes
+    bytes=$(stat -c %s "$WORK/audio.raw" 2>/dev/null || echo 0)
+    echo $((bytes / 176400))
+}
+
+# Waits until at least $1 seconds of sound are captured (up to $2 s).
+wait_for_sound() {
+    local want=$1 limit=${2:-10}
+    for _ in $(seq $((limit * 10))); do
+        (($(captured_seconds) >= want)) && return 0
+        sleep 0.1
+    done
+    fail "only $(captured_seconds) s of sound captured"
+}
+
+# The client area's geometry of window $1 as "X Y W H".
+client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}

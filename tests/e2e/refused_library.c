@@ -1,0 +1,35 @@
+/* A stand-in for the audio library that reports another version, for the test of the
+ * program's refusal. Each call is appended to the file named by VANTREL_CALL_LOG. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static void Log(const char* name) {
+    const char* path = getenv("VANTREL_CALL_LOG");
+    FILE* file = path ? fopen(path, "a") : NULL;
+    if (!file) return;
+    fprintf(file, "%s\n", name);
+    fclose(file);
+}
+
+int32_t VANTREL_GetVersion(void) {
+    Log("GetVersion");
+    return 196610;
+}
+int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags) {
+    (void)device, (void)rate, (void)flags;
+    Log("Init");
+    return 1;
+}
+void VANTREL_Free(void) { Log("Free"); }
+int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length,
+                          uint32_t offset, uint32_t flags) {
+    (void)in_memory, (void)address, (void)length, (void)offset, (void)flags;
+    Log("MusicLoad");
+    return 1;
+}
+void VANTREL_MusicFree(void) { Log("MusicFree"); }
+int32_t VANTREL_MusicPlay(void) {
+    Log("MusicPlay");
+    return 1;
+}
