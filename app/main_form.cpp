@@ -44,6 +44,7 @@ TMainForm::TMainForm(window::WindowBackend& backend, window::Application& applic
       application_(application),
       display_(display) {
     PaintBox.SetSize(kClientWidth, kClientHeight);
+    PaintBox.set_on_invalidate([&application] { application.Invalidate(); });
     application_.SetPaintBox(&PaintBox);
 }
 
@@ -147,7 +148,14 @@ void TMainForm::AppIdle(bool& Done) {
     buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(kBottomBanner));
     buffer.Unlock();
     buffer.EndUpdate();
-    application_.Invalidate();
+    PaintBox.Invalidate();
+}
+
+void TMainForm::SkipFrame() {
+    Waves.UpdateWave();
+    Angle = effects::AdvanceAngle(Angle);
+    Scroller.AdvanceScroller();
+    Scroller.ScrollX -= 1;
 }
 
 void TMainForm::DrawTitleText(int32_t x, int32_t y, std::string_view text) {

@@ -38,6 +38,9 @@ public:
     void FormDestroy();
     void FormKeyDown(uint16_t& Key, window::ShiftState Shift);
     void AppIdle(bool& Done);
+    // Advances every animation exactly as AppIdle does, without drawing: for reaching a late
+    // frame quickly in headless runs.
+    void SkipFrame();
 
     void DrawTitleText(int32_t x, int32_t y, std::string_view text);
     void DrawMenuText(int32_t x, int32_t y, std::string_view text);

@@ -33,6 +33,9 @@ struct Event {
         Close,    // the close button, the window manager's close request, SIGTERM/SIGINT
         Expose,   // part of the window must be drawn again
     };
+    Event() = default;
+    explicit Event(Type event_type) : type(event_type) {}
+
     Type type = Type::Expose;
     uint16_t key = 0;
     ShiftState shift;
