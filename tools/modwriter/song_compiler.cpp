@@ -1,0 +1,20 @@
+#include "tools/modwriter/song_compiler.h"
+
+#include "tools/modwriter/it_writer.h"
+#include "tools/modwriter/song_parser.h"
+#include "tools/modwriter/synth.h"
+#include "tools/modwriter/xm_writer.h"
+
+namespace vantrel::modwriter {
+
+std::vector<uint8_t> WriteModule(const Song& song) {
+    return song.format == Format::kXm ? WriteXm(song) : WriteIt(song);
+}
+
+CompiledSong CompileSong(std::string_view text) {
+    Song song = ParseSong(text);
+    SynthesiseInstruments(song);
+    return {song.format, WriteModule(song)};
+}
+
+}  // namespace vantrel::modwriter

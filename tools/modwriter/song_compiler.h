@@ -1,0 +1,24 @@
+// The whole way from song text to module bytes: parse, synthesise, write XM or IT.
+// Pure function of the text, so the same source always gives the same bytes.
+// Throws SongError on the first fault.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tools/modwriter/song.h"
+
+namespace vantrel::modwriter {
+
+struct CompiledSong {
+    Format format;
+    std::vector<uint8_t> bytes;
+};
+
+CompiledSong CompileSong(std::string_view text);
+
+// Writes an already built song (samples in place) in its format.
+std::vector<uint8_t> WriteModule(const Song& song);
+
+}  // namespace vantrel::modwriter

@@ -1,0 +1,210 @@
+#include "tools/modwriter/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vantrel::modwriter {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Linear congruential generator: the same noise on every machine.
+class Noise {
+  public:
+    explicit Noise(uint32_t seed) : state_(seed) {}
+    double Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int32_t>(state_) / 2147483648.0;
+    }
+
+  private:
+    uint32_t state_;
+};
+
+// Two-pole low-pass (the common biquad form), coefficients recomputed when the cutoff moves.
+class LowPass {
+  public:
+    LowPass(double rate, double q) : rate_(rate), q_(q) {}
+    void SetCutoff(double hz) {
+        hz = std::clamp(hz, 10.0, 0.45 * rate_);
+        if (hz == cutoff_) return;
+        cutoff_ = hz;
+        const double w = kTwoPi * hz / rate_;
+        const double alpha = std::sin(w) / (2.0 * q_);
+        const double cw = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        b0_ = (1.0 - cw) / 2.0 / a0;
+        b1_ = (1.0 - cw) / a0;
+        b2_ = b0_;
+        a1_ = -2.0 * cw / a0;
+        a2_ = (1.0 - alpha) / a0;
+    }
+    double Process(double x) {
+        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+        x2_ = x1_;
+        x1_ = x;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+  private:
+    double rate_, q_, cutoff_ = -1.0;
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
+double Oscillator(const SampleRecipe& r, double phase, double t) {
+    switch (r.wave) {
+        case Wave::kSine:
+            return std::sin(kTwoPi * phase);
+        case Wave::kPulse:
+            return phase < r.pulse_width ? 1.0 : -1.0;
+        case Wave::kSaw:
+            return 2.0 * phase - 1.0;
+        case Wave::kTriangle:
+            return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+        case Wave::kFm: {
+            const double index =
+                r.fm_decay > 0 ? r.fm_index * std::exp(-t / r.fm_decay) : r.fm_index;
+            return std::sin(kTwoPi * phase + index * std::sin(kTwoPi * r.fm_ratio * phase));
+        }
+        case Wave::kTable: {
+            if (r.table.empty()) return 0.0;
+            const double pos = phase * static_cast<double>(r.table.size());
+            const size_t i = static_cast<size_t>(pos) % r.table.size();
+            const size_t j = (i + 1) % r.table.size();
+            const double f = pos - std::floor(pos);
+            return (r.table[i] * (1.0 - f) + r.table[j] * f) / 128.0;
+        }
+        case Wave::kNoise:
+            break;
+    }
+    return 0.0;
+}
+
+double Amplitude(const SampleRecipe& r, double t) {
+    if (t < r.attack) return t / r.attack;
+    t -= r.attack;
+    if (r.decay <= 0.0) return r.sustain;
+    if (t >= r.decay) return r.sustain;
+    // Exponential fall that lands on the sustain level at the end of the decay.
+    const double k = std::exp(-4.6 * t / r.decay) - std::exp(-4.6);
+    return r.sustain + (1.0 - r.sustain) * k / (1.0 - std::exp(-4.6));
+}
+
+}  // namespace
+
+double NoteFrequency(int note) {
+    return 261.6255653005986 * std::pow(2.0, (note - kNoteC5) / 12.0);
+}
+
+Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
+    const double rate = r.rate;
+    const bool periodic = r.wave != Wave::kNoise && r.sweep_from <= 0.0 && r.noise_mix <= 0.0;
+    // A whole number of frames per cycle keeps loops seamless; tuning then follows the
+    // rounded cycle, so the note is still exact.
+    const double cycle = std::max(2.0, std::round(rate / NoteFrequency(r.pitch)));
+    size_t count = static_cast<size_t>(std::max(1.0, std::round(r.length * rate)));
+    if (periodic && r.loop != LoopType::kNone && !r.explicit_loop) {
+        count = static_cast<size_t>(std::ceil(count / cycle) * cycle);
+    }
+
+    Noise noise(r.seed ? r.seed : default_seed);
+    LowPass filter(rate, r.resonance);
+    std::vector<double> out(count);
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double x;
+        if (r.wave == Wave::kNoise) {
+            x = noise.Next();
+        } else if (periodic) {
+            x = Oscillator(r, std::fmod(static_cast<double>(i), cycle) / cycle, t);
+        } else {
+            x = Oscillator(r, phase, t);
+            double hz = NoteFrequency(r.pitch);
+            if (r.sweep_from > 0.0) {
+                const double k = std::min(1.0, t / r.sweep_time);
+                hz = r.sweep_from * std::pow(r.sweep_to / r.sweep_from, k);
+            }
+            phase += hz / rate;
+            phase -= std::floor(phase);
+        }
+        if (r.noise_mix > 0.0 && r.wave != Wave::kNoise) {
+            const double level = r.noise_decay > 0 ? std::exp(-t / r.noise_decay) : 1.0;
+            x += r.noise_mix * level * noise.Next();
+        }
+        if (r.lowpass > 0.0) {
+            double hz = r.lowpass;
+            if (r.lowpass_end > 0.0) {
+                hz *= std::pow(r.lowpass_end / r.lowpass, std::min(1.0, t / r.lowpass_time));
+            }
+            filter.SetCutoff(hz);
+            x = filter.Process(x);
+        }
+        out[i] = x * Amplitude(r, t);
+    }
+
+    Sample s;
+    s.name = r.name;
+    s.sixteen_bit = r.sixteen_bit;
+    s.volume = r.volume;
+    s.pan = r.pan;
+    s.loop = r.loop;
+    if (r.loop == LoopType::kNone) {
+        // An unlooped sample fades out so that its end does not click.
+        const double release = r.release >= 0 ? r.release : std::min(0.01, r.length / 4);
+        const size_t fade = std::min(count, static_cast<size_t>(std::round(release * rate)));
+        for (size_t i = 0; i < fade; ++i) {
+            out[count - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+        }
+    } else if (r.explicit_loop) {
+        if (r.loop_end > count) {
+            throw SongError(r.line, "the loop ends at frame " + std::to_string(r.loop_end) +
+                                        " but the sample has " + std::to_string(count) + " frames");
+        }
+        s.loop_start = r.loop_start;
+        s.loop_end = r.loop_end;
+    } else if (periodic) {
+        // The last cycles, at least 32 frames, where the sound has settled.
+        const size_t cycles = static_cast<size_t>(std::ceil(32.0 / cycle));
+        const size_t span = std::min(count, cycles * static_cast<size_t>(cycle));
+        s.loop_start = static_cast<uint32_t>(count - span);
+        s.loop_end = static_cast<uint32_t>(count);
+    } else {
+        // Noise and swept sounds loop over their sustain part.
+        const size_t settled = static_cast<size_t>(std::round((r.attack + r.decay) * rate));
+        s.loop_start = static_cast<uint32_t>(settled + 16 < count ? settled : count / 2);
+        s.loop_end = static_cast<uint32_t>(count);
+    }
+
+    double peak = 0.0;
+    for (double x : out) peak = std::max(peak, std::abs(x));
+    const double full = r.sixteen_bit ? 32767.0 : 127.0;
+    const double scale = peak > 0.0 ? r.gain * full / peak : 0.0;
+    s.frames.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        s.frames[i] = static_cast<int16_t>(std::clamp(
+            std::lround(out[i] * scale), -static_cast<long>(full) - 1, static_cast<long>(full)));
+    }
+    s.c5_rate = periodic ? NoteFrequency(kNoteC5) * cycle
+                         : rate * NoteFrequency(kNoteC5) / NoteFrequency(r.pitch);
+    return s;
+}
+
+void SynthesiseInstruments(Song& song) {
+    for (size_t i = 0; i < song.instruments.size(); ++i) {
+        Instrument& ins = song.instruments[i];
+        if (ins.recipes.empty()) continue;
+        ins.samples.clear();
+        for (size_t k = 0; k < ins.recipes.size(); ++k) {
+            ins.samples.push_back(
+                RenderSample(ins.recipes[k], static_cast<uint32_t>((i + 1) * 1000 + k + 1)));
+        }
+    }
+}
+
+}  // namespace vantrel::modwriter
