@@ -1,0 +1,247 @@
+#include "platform/paint/affine_transformation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace vantrel::paint {
+
+namespace {
+
+constexpr Matrix3 kIdentity{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+
+constexpr int kFractionBits = 12;
+constexpr std::int64_t kOne = std::int64_t{1} << kFractionBits;
+// Added before the floor so that the sample is the nearest pixel, the lower one at a tie.
+constexpr std::int64_t kNearest = kOne / 2 - 1;
+
+// Nearest integer, ties to even, whatever the rounding mode. v - floor(v) is exact in float.
+float RoundHalfEven(float v) {
+    const float below = std::floor(v);
+    const float rest = v - below;
+    if (rest > 0.5f) return below + 1.0f;
+    if (rest == 0.5f && std::fmod(below, 2.0f) != 0.0f) return below + 1.0f;
+    return below;
+}
+
+// The pixels of a source bitmap that a transformation may sample, inclusive.
+struct SampleBounds {
+    int x_lo, x_hi, y_lo, y_hi;
+    bool Empty() const { return x_lo > x_hi || y_lo > y_hi; }
+};
+
+// v as an integer in lo ... hi; NaN counts as lo.
+int ClampToInt(double v, int lo, int hi) {
+    if (!(v > lo)) return lo;
+    if (v > hi) return hi;
+    return static_cast<int>(v);
+}
+
+// Whole pixels inside both the bitmap and the source rectangle.
+SampleBounds SampleBoundsOf(const Bitmap32& src, const FloatRect& rect) {
+    const int w = src.Width();
+    const int h = src.Height();
+    return {ClampToInt(std::ceil(double{rect.left}), 0, w),
+            ClampToInt(std::floor(double{rect.right}), 0, w) - 1,
+            ClampToInt(std::ceil(double{rect.top}), 0, h),
+            ClampToInt(std::floor(double{rect.bottom}), 0, h) - 1};
+}
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    if (n % d != 0 && ((n < 0) != (d < 0))) --q;
+    return q;
+}
+
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+    return -FloorDiv(-n, d);
+}
+
+struct ColumnRange {
+    std::int64_t first, last;  // inclusive; empty when first > last
+};
+
+// The columns X of first ... last whose sample floor((coef X + k) / 4096) lies in lo ... hi.
+// The sample moves monotonically along a row, so this is one run of columns.
+ColumnRange ColumnsInside(std::int64_t coef, std::int64_t k, int lo, int hi, ColumnRange row) {
+    const std::int64_t low = lo * kOne - k;              // coef X >= low
+    const std::int64_t high = hi * kOne + kOne - 1 - k;  // coef X <= high
+    if (coef > 0) {
+        row.first = std::max(row.first, CeilDiv(low, coef));
+        row.last = std::min(row.last, FloorDiv(high, coef));
+    } else if (coef < 0) {
+        row.first = std::max(row.first, CeilDiv(high, coef));
+        row.last = std::min(row.last, FloorDiv(low, coef));
+    } else if (low > 0 || high < 0) {
+        row.last = row.first - 1;
+    }
+    return row;
+}
+
+// True when X a + Y b + c + 2047 stays inside 32 bits for X in 0 ... width and Y in
+// 0 ... height, so that 64-bit and wrapping 32-bit sums agree.
+bool SumsFit(std::int64_t a, std::int64_t b, std::int64_t c, int width, int height) {
+    const std::int64_t bound = std::abs(a) * width + std::abs(b) * height + std::abs(c) + kNearest;
+    return bound <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The sample coordinate of a 32-bit sum: an arithmetic shift is the floor of the division.
+inline int SampleOf(std::uint32_t sum) {
+    return static_cast<std::int32_t>(sum) >> kFractionBits;
+}
+
+}  // namespace
+
+AffineTransformation::AffineTransformation() : matrix_(kIdentity) {}
+
+void AffineTransformation::Clear() {
+    matrix_ = kIdentity;
+}
+
+void AffineTransformation::Translate(float dx, float dy) {
+    Matrix3 op = kIdentity;
+    op[2][0] = dx;
+    op[2][1] = dy;
+    Multiply(op);
+}
+
+void AffineTransformation::Rotate(float degrees) {
+    // Each value is one rounding to single precision of a value computed in double.
+    const auto radians = static_cast<float>(double{degrees} * std::numbers::pi / 180.0);
+    const auto c = static_cast<float>(std::cos(double{radians}));
+    const auto s = static_cast<float>(std::sin(double{radians}));
+    Matrix3 op = kIdentity;
+    op[0][0] = c;
+    op[0][1] = -s;
+    op[1][0] = s;
+    op[1][1] = c;
+    Multiply(op);
+}
+
+void AffineTransformation::Scale(float sx, float sy) {
+    Matrix3 op = kIdentity;
+    op[0][0] = sx;
+    op[1][1] = sy;
+    Multiply(op);
+}
+
+void AffineTransformation::Multiply(const Matrix3& op) {
+    const Matrix3& m = matrix_;
+    Matrix3 product;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            // Summed in this order, each product and sum rounded to single precision.
+            product[i][j] = (m[i][0] * op[0][j] + m[i][1] * op[1][j]) + m[i][2] * op[2][j];
+        }
+    }
+    matrix_ = product;
+}
+
+std::optional<Matrix3> AffineTransformation::Inverse() const {
+    const Matrix3& m = matrix_;
+    Matrix3 cof;
+    cof[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    cof[0][1] = -(m[1][0] * m[2][2] - m[1][2] * m[2][0]);
+    cof[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    cof[1][0] = -(m[0][1] * m[2][2] - m[0][2] * m[2][1]);
+    cof[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
+    cof[1][2] = -(m[0][0] * m[2][1] - m[0][1] * m[2][0]);
+    cof[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+    cof[2][1] = -(m[0][0] * m[1][2] - m[0][2] * m[1][0]);
+    cof[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    const float det = (m[0][0] * cof[0][0] + m[0][1] * cof[0][1]) + m[0][2] * cof[0][2];
+    if (det == 0.0f || !std::isfinite(det)) return std::nullopt;
+
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = cof[j][i] / det;  // the adjugate is the transposed cofactor matrix
+            if (!std::isfinite(r[i][j])) return std::nullopt;
+        }
+    }
+    return r;
+}
+
+std::optional<FixedPointMap> AffineTransformation::FixedPointInverse() const {
+    const std::optional<Matrix3> r = Inverse();
+    if (!r) return std::nullopt;
+    bool fits = true;
+    auto fixed = [&fits](float v) {
+        const float rounded = RoundHalfEven(v * static_cast<float>(kOne));
+        // 2^31 is a float, so the test is exact; anything at or beyond it does not fit.
+        if (!(std::abs(rounded) < 2147483648.0f)) {
+            fits = false;
+            return std::int32_t{0};
+        }
+        return static_cast<std::int32_t>(rounded);
+    };
+    const FixedPointMap map{fixed((*r)[0][0]), fixed((*r)[1][0]), fixed((*r)[2][0]),
+                            fixed((*r)[0][1]), fixed((*r)[1][1]), fixed((*r)[2][1])};
+    if (!fits) return std::nullopt;
+    return map;
+}
+
+void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation) {
+    if (dst.Empty() || src.Empty()) return;
+    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
+    if (!map) return;
+    const SampleBounds in = SampleBoundsOf(src, transformation.SourceRect());
+    if (in.Empty()) return;
+
+    const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    for (int y = 0; y < dst.Height(); ++y) {
+        Color32* row = dst.ScanLine(y);
+        for (int x = 0; x < dst.Width(); ++x) {
+            const int sx = SampleOf(u(x) * u(map->a) + u(y) * u(map->b) + u(map->c) + kNearest);
+            const int sy = SampleOf(u(x) * u(map->d) + u(y) * u(map->e) + u(map->f) + kNearest);
+            if (sx >= in.x_lo && sx <= in.x_hi && sy >= in.y_lo && sy <= in.y_hi) {
+                row[x] = src.Pixel(sx, sy);
+            }
+        }
+    }
+}
+
+void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation) {
+    if (dst.Empty() || src.Empty()) return;
+    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
+    if (!map) return;
+    const SampleBounds in = SampleBoundsOf(src, transformation.SourceRect());
+    if (in.Empty()) return;
+    const int width = dst.Width();
+    const int height = dst.Height();
+    // The runs below are solved in 64 bits; they match the per-pixel sums only while those
+    // cannot wrap. Targets of sane size never come near that.
+    if (!SumsFit(map->a, map->b, map->c, width, height) ||
+        !SumsFit(map->d, map->e, map->f, width, height)) {
+        TransformPerPixel(dst, src, transformation);
+        return;
+    }
+
+    const Color32* pixels = src.Bits();
+    const auto stride = static_cast<std::ptrdiff_t>(src.Width());
+    for (int y = 0; y < height; ++y) {
+        const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
+        const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
+        // The columns whose sample lies inside the source, found once per row, leave the
+        // inner loop without a bounds test.
+        ColumnRange run = ColumnsInside(map->a, kx, in.x_lo, in.x_hi, {0, width - 1});
+        run = ColumnsInside(map->d, ky, in.y_lo, in.y_hi, run);
+        if (run.first > run.last) continue;
+
+        auto sum_x = static_cast<std::uint32_t>(run.first * map->a + kx);
+        auto sum_y = static_cast<std::uint32_t>(run.first * map->d + ky);
+        const auto step_x = static_cast<std::uint32_t>(map->a);
+        const auto step_y = static_cast<std::uint32_t>(map->d);
+        Color32* out = dst.ScanLine(y) + run.first;
+        Color32* const end = dst.ScanLine(y) + run.last + 1;
+        for (; out != end; ++out) {
+            *out = pixels[SampleOf(sum_y) * stride + SampleOf(sum_x)];
+            sum_x += step_x;
+            sum_y += step_y;
+        }
+    }
+}
+
+}  // namespace vantrel::paint

@@ -1,0 +1,174 @@
+#include "platform/paint/bitmap32.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vantrel::paint {
+
+namespace {
+
+// Nearest-pixel mapping of one axis: destination offset k (0 .. m - 1) takes source offset
+// N(k * f), f = (n - 1) / (m - 1) rounded to single precision, N rounding to the nearest
+// integer with ties to even. The product is formed in double, where it is exact for every
+// bitmap size, so only f carries the single-precision rounding.
+class AxisMap {
+  public:
+    AxisMap(int n, int m)
+        : single_(m == 1 ? (n - 1) / 2 : -1),
+          f_(m > 1 ? static_cast<float>(n - 1) / static_cast<float>(m - 1) : 0.0f) {}
+
+    int operator()(int k) const {
+        if (single_ >= 0) return single_;
+        const double v = static_cast<double>(k) * static_cast<double>(f_);
+        auto n = static_cast<long long>(v);  // v >= 0: truncation is the floor
+        const double rest = v - static_cast<double>(n);
+        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+        return static_cast<int>(n);
+    }
+
+  private:
+    int single_;
+    float f_;
+};
+
+// Effective source alpha of a blend: the master alpha scales the pixel's own; 255 leaves it
+// as it is.
+inline std::uint32_t BlendAlpha(Color32 F, std::uint32_t master) {
+    const std::uint32_t fa = AlphaOf(F);
+    return master == 255 ? fa : (fa * master + 127) / 255;
+}
+
+void CombineRow(Color32* dst, const Color32* src, int count, const Bitmap32& source) {
+    switch (source.draw_mode()) {
+        case DrawMode::Opaque:
+            std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(Color32));
+            break;
+        case DrawMode::Blend: {
+            const std::uint32_t master = source.master_alpha();
+            for (int i = 0; i < count; ++i)
+                dst[i] = BlendPixel(src[i], dst[i], BlendAlpha(src[i], master));
+            break;
+        }
+        case DrawMode::Custom:
+            if (const auto& combine = source.on_pixel_combine()) {
+                for (int i = 0; i < count; ++i) combine(src[i], dst[i], source.master_alpha());
+            }
+            break;
+    }
+}
+
+inline void CombinePixel(Color32& dst, Color32 src, const Bitmap32& source) {
+    switch (source.draw_mode()) {
+        case DrawMode::Opaque:
+            dst = src;
+            break;
+        case DrawMode::Blend:
+            dst = BlendPixel(src, dst, BlendAlpha(src, source.master_alpha()));
+            break;
+        case DrawMode::Custom:
+            if (const auto& combine = source.on_pixel_combine()) {
+                combine(src, dst, source.master_alpha());
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+Bitmap32::Bitmap32() : lock_(std::make_unique<std::recursive_mutex>()) {}
+
+Bitmap32::Bitmap32(int width, int height) : Bitmap32() {
+    SetSize(width, height);
+}
+
+Bitmap32::~Bitmap32() = default;
+Bitmap32::Bitmap32(Bitmap32&&) noexcept = default;
+Bitmap32& Bitmap32::operator=(Bitmap32&&) noexcept = default;
+
+void Bitmap32::SetSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+}
+
+void Bitmap32::Lock() {
+    lock_->lock();
+}
+bool Bitmap32::TryLock() {
+    return lock_->try_lock();
+}
+void Bitmap32::Unlock() {
+    lock_->unlock();
+}
+
+void Bitmap32::Clear(Color32 color) {
+    std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+void Bitmap32::Draw(int x, int y, const Bitmap32& src) {
+    Draw(Rect{x, y, x + src.width_, y + src.height_}, src.BoundsRect(), src);
+}
+
+void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) {
+    if (Empty() || src.Empty() || dst.Empty() || src_rect.Empty()) return;
+    if (src_rect.left < 0 || src_rect.top < 0 || src_rect.right > src.width_ ||
+        src_rect.bottom > src.height_) {
+        return;
+    }
+    const Rect clip = Intersect(dst, BoundsRect());
+    if (clip.Empty()) return;
+
+    const int count = clip.Width();
+    if (src_rect.Width() == dst.Width() && src_rect.Height() == dst.Height()) {
+        const int sx = src_rect.left + (clip.left - dst.left);
+        for (int y = clip.top; y < clip.bottom; ++y) {
+            const int sy = src_rect.top + (y - dst.top);
+            CombineRow(ScanLine(y) + clip.left, src.ScanLine(sy) + sx, count, src);
+        }
+        return;
+    }
+
+    const AxisMap map_x(src_rect.Width(), dst.Width());
+    const AxisMap map_y(src_rect.Height(), dst.Height());
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        const Color32* src_row = src.ScanLine(src_rect.top + map_y(y - dst.top)) + src_rect.left;
+        Color32* dst_row = ScanLine(y);
+        for (int x = clip.left; x < clip.right; ++x) {
+            CombinePixel(dst_row[x], src_row[map_x(x - dst.left)], src);
+        }
+    }
+}
+
+void Bitmap32::TextOut(int x, int y, std::string_view text) {
+    if (font_ == nullptr || Empty()) return;
+    const int first_row = std::max(0, -y);
+    const int end_row = std::min(font_->Height(), height_ - y);
+    if (first_row >= end_row) return;
+
+    for (char ch : text) {
+        if (x >= width_) break;  // pens only move right
+        const Glyph& glyph = font_->GlyphOf(ch);
+        if (x + glyph.width > 0) {
+            // Columns of the glyph that fall inside the bitmap, as a bit mask.
+            const int lo = std::max(0, -x);
+            const int hi = std::min<int>(glyph.width, width_ - x);
+            const std::uint32_t keep = static_cast<std::uint32_t>(((std::uint64_t{1} << hi) - 1) &
+                                                                  ~((std::uint64_t{1} << lo) - 1));
+            for (int row = first_row; row < end_row; ++row) {
+                std::uint32_t mask = font_->RowMask(glyph, row) & keep;
+                Color32* line = ScanLine(y + row);
+                while (mask != 0) {
+                    line[x + std::countr_zero(mask)] = font_color_;
+                    mask &= mask - 1;
+                }
+            }
+        }
+        x += glyph.advance;
+    }
+}
+
+}  // namespace vantrel::paint
