@@ -30,7 +30,11 @@ std::unique_ptr<ModuleMixer> ModuleMixer::Load(std::span<const std::byte> bytes,
         // No dither: the same module always mixes to the same samples, which keeps renders
         // comparable bit for bit.
         module.ctl_set_integer("dither", 0);
-        if (module.get_num_orders() <= 0 || !(module.get_duration_seconds() > 0.0)) return nullptr;
+        // A song that lasts no time, or that has no sample to sound (the bytes ended before
+        // any), has nothing to play.
+        if (module.get_num_orders() <= 0 || !(module.get_duration_seconds() > 0.0) ||
+            module.get_num_samples() <= 0)
+            return nullptr;
     } catch (...) {
         // libopenmpt reports unreadable bytes with exceptions of several types.
         return nullptr;

@@ -26,8 +26,8 @@ class ModuleMixer {
     // Length of the fade in and the fade out.
     static constexpr int kRampMilliseconds = 10;
 
-    // Decodes the bytes. Null when they are not a playable module: libopenmpt refuses them or
-    // they hold no song that lasts any time. Never throws.
+    // Decodes the bytes. Null when they are not a playable module: libopenmpt refuses them, or
+    // they hold no song that lasts any time or no sample to play it with. Never throws.
     static std::unique_ptr<ModuleMixer> Load(std::span<const std::byte> bytes,
                                              const MixerOptions& options);
     ~ModuleMixer();

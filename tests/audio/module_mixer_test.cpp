@@ -1,0 +1,111 @@
+// The mixing path without a device: the fade-in and fade-out around libopenmpt's samples.
+#include "platform/audio/module_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/audio/audio_compare.h"
+#include "tests/audio/xm_fixture.h"
+
+namespace vantrel::test {
+namespace {
+
+using audio::ModuleMixer;
+
+constexpr size_t kChunk = 1024;  // frames per call, as the device asks for them
+
+std::unique_ptr<ModuleMixer> LoadMixer(const std::vector<uint8_t>& bytes, bool ramp) {
+    audio::MixerOptions options;
+    options.rate = 44100;
+    options.ramp = ramp;
+    return ModuleMixer::Load(std::as_bytes(std::span(bytes)), options);
+}
+
+Frames RenderFrames(ModuleMixer& mixer, size_t frames) {
+    Frames out(2 * frames);
+    for (size_t done = 0; done < frames; done += kChunk)
+        mixer.Render(out.data() + 2 * done, std::min(kChunk, frames - done));
+    return out;
+}
+
+// Counts samples of `got` louder than the same sample of `full`: a fade never adds volume.
+size_t LouderThan(std::span<const int16_t> got, std::span<const int16_t> full) {
+    size_t louder = 0;
+    for (size_t k = 0; k < got.size(); ++k) louder += std::abs(got[k]) > std::abs(full[k]);
+    return louder;
+}
+
+bool AllSilent(std::span<const int16_t> s) {
+    return std::all_of(s.begin(), s.end(), [](int16_t v) { return v == 0; });
+}
+
+struct RampCase {
+    const char* name;
+    bool ramp;
+};
+
+class MixerRampTest : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(MixerRampTest, StartAndStopFollowTheRampSetting) {
+    const bool ramp = GetParam().ramp;
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, ramp);
+    ASSERT_TRUE(mixer);
+    const size_t ramp_frames = ramp ? mixer->ramp_frames() : 0;
+    constexpr size_t kPlayed = 4 * kChunk;
+    constexpr size_t kAfter = 2 * kChunk;
+    const Frames ref = RenderReference(song, false, kPlayed + kAfter);
+
+    EXPECT_TRUE(AllSilent(RenderFrames(*mixer, kChunk))) << "sound before Start";
+    mixer->Start();
+    const Frames played = RenderFrames(*mixer, kPlayed);
+    EXPECT_TRUE(
+        std::equal(played.begin() + 2 * ramp_frames, played.end(), ref.begin() + 2 * ramp_frames))
+        << "after the fade-in the samples must be libopenmpt's own";
+    if (ramp) {
+        EXPECT_TRUE(AllSilent(FrameSpan(played, 0, 1))) << "the fade-in must begin at silence";
+        EXPECT_EQ(LouderThan(FrameSpan(played, 0, ramp_frames), FrameSpan(ref, 0, ramp_frames)),
+                  0u);
+    }
+
+    mixer->BeginFadeOut();
+    const Frames after = RenderFrames(*mixer, kAfter);
+    EXPECT_TRUE(mixer->Finished());
+    EXPECT_EQ(LouderThan(FrameSpan(after, 0, ramp_frames), FrameSpan(ref, kPlayed, ramp_frames)),
+              0u);
+    EXPECT_TRUE(AllSilent(FrameSpan(after, ramp_frames, kAfter - ramp_frames)));
+    if (ramp) {
+        Frames whole = played;
+        whole.insert(whole.end(), after.begin(), after.end());
+        // The gain moves by 1/ramp_frames per frame, so a fade adds at most that share of the
+        // loudest sample to a step; a cut would add the whole sample.
+        EXPECT_LE(MaxStep(whole), MaxStep(ref) + 32768 / static_cast<int>(ramp_frames) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramp, MixerRampTest,
+                         ::testing::Values(RampCase{"ramped", true}, RampCase{"cut", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, true);
+    ASSERT_TRUE(mixer);
+    const size_t ramp_frames = mixer->ramp_frames();
+    const Frames ref = RenderReference(song, false, 4 * kChunk);
+    mixer->Start();
+    RenderFrames(*mixer, 2 * kChunk);
+    mixer->Resume();
+    const Frames resumed = RenderFrames(*mixer, 2 * kChunk);
+    EXPECT_TRUE(AllSilent(FrameSpan(resumed, 0, 1)));
+    EXPECT_EQ(
+        LouderThan(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, 2 * kChunk, ramp_frames)),
+        0u);
+    EXPECT_TRUE(std::equal(resumed.begin() + 2 * ramp_frames, resumed.end(),
+                           ref.begin() + 2 * (2 * kChunk + ramp_frames)));
+}
+
+}  // namespace
+}  // namespace vantrel::test

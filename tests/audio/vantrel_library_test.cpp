@@ -1,0 +1,471 @@
+// libvantrel.so through its C functions, playing into SDL's disk driver: each test writes the
+// device's output to a raw file (44100 Hz, 16-bit stereo) in its own temporary folder and
+// compares it with libopenmpt's render of the same module.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/audio/module_mixer.h"
+#include "platform/audio/music_player.h"
+#include "platform/audio/vantrel.h"
+#include "tests/audio/audio_compare.h"
+#include "tests/audio/xm_fixture.h"
+
+extern "C" int32_t vantrel_version_seen_from_c(void);
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+constexpr uint32_t kProgramFlags = 261;  // ramp, loop, from start: what the program passes
+constexpr size_t kRampFrames = audio::ModuleMixer::kRampMilliseconds * kRate / 1000;
+constexpr size_t kDeviceFrames = audio::MusicPlayer::kDeviceFrames;
+// Between Play and the first frame of music: a buffer may be in flight, written before the
+// call, plus SDL's own buffering.
+constexpr size_t kStartSlack = 4096;
+
+size_t FramesIn(const fs::path& file) {
+    std::error_code error;
+    const auto bytes = fs::file_size(file, error);
+    return error ? 0 : static_cast<size_t>(bytes) / 4;
+}
+
+Frames ReadFrames(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    Frames out(FramesIn(file) * 2);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * 2));
+    return out;
+}
+
+// The disk driver writes in real time; waits until `file` holds `frames` frames.
+bool WaitForFrames(const fs::path& file, size_t frames) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (FramesIn(file) < frames) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool AllSilent(std::span<const int16_t> s) {
+    return std::all_of(s.begin(), s.end(), [](int16_t v) { return v == 0; });
+}
+
+int32_t Load(const std::vector<uint8_t>& module, uint32_t flags = kProgramFlags) {
+    return VANTREL_MusicLoad(-1, module.data(), static_cast<uint32_t>(module.size()), 0, flags);
+}
+
+// Where the music that `ref` begins with starts in `out`, looked for from frame `played_from`
+// (the output's length when Play was called). The fade-in is skipped, after it the samples
+// must be libopenmpt's.
+std::optional<size_t> FindStart(const Frames& out, const Frames& ref, size_t played_from,
+                                size_t compare_frames) {
+    const auto at = FindFrames(out, FrameSpan(ref, kRampFrames, compare_frames),
+                               played_from + kRampFrames, played_from + kRampFrames + kStartSlack);
+    if (!at) return std::nullopt;
+    return *at - kRampFrames;
+}
+
+class LibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "vantrel-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        output_ = UseOutputFile("out.raw");
+    }
+    void TearDown() override {
+        VANTREL_Free();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // Devices opened from now on write into this file of the test's folder.
+    fs::path UseOutputFile(const std::string& name) {
+        const fs::path file = dir_ / name;
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        return file;
+    }
+
+    fs::path dir_;
+    fs::path output_;
+};
+
+TEST_F(LibraryTest, ReportsItsVersionWithoutInitAndToCCallers) {
+    EXPECT_EQ(VANTREL_GetVersion(), 196609);
+    EXPECT_EQ(vantrel_version_seen_from_c(), 0x30001);
+}
+
+TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    constexpr size_t kCompare = kRate;  // one second
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(song), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRampFrames + kCompare));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref = RenderReference(song, true, kRampFrames + kCompare);
+    const auto start = FindStart(out, ref, played_from, kCompare);
+    ASSERT_TRUE(start) << "one second of libopenmpt's render not found in the output";
+    EXPECT_TRUE(AllSilent(FrameSpan(out, 0, *start))) << "sound before Play";
+    // The fade-in rises from silence and never exceeds the music itself.
+    EXPECT_TRUE(AllSilent(FrameSpan(out, *start, 1)));
+    for (size_t k = 0; k < 2 * kRampFrames; ++k)
+        ASSERT_LE(std::abs(out[2 * *start + k]), std::abs(ref[k])) << "sample " << k;
+}
+
+struct LoopCase {
+    const char* name;
+    uint32_t flags;
+    bool keeps_playing;
+};
+
+class LibraryLoopTest : public LibraryTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// The song lasts 0.24 s; the output is watched for 0.9 s.
+TEST_P(LibraryLoopTest, ShortSongLoopsOnlyWithTheLoopFlag) {
+    const std::vector<uint8_t> song = WriteXm(BlipSong());
+    constexpr size_t kWatched = kRate * 9 / 10;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(song, GetParam().flags), 0);
+    const size_t played_from = FramesIn(output_);
+    VANTREL_MusicPlay();
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kWatched));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref = RenderReference(song, GetParam().keeps_playing, kWatched);
+    const auto start = FindStart(out, ref, played_from, kWatched - kRampFrames);
+    ASSERT_TRUE(start) << "output differs from libopenmpt's render over 0.9 s";
+    const Frames tail(out.begin() + 2 * (*start + kRate * 6 / 10),
+                      out.begin() + 2 * (*start + kWatched));
+    EXPECT_EQ(AllSilent(tail), !GetParam().keeps_playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, LibraryLoopTest,
+                         ::testing::Values(LoopCase{"loop", kProgramFlags, true},
+                                           LoopCase{"once", VANTREL_MUSIC_RAMP, false},
+                                           LoopCase{"once_from_start", 0x101, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+    const char* name;
+    uint32_t flags;
+    bool ramped;
+};
+
+class LibrarySwitchTest : public LibraryTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+// Switches between two modules a few times the way the program does (free, load, play), lets
+// the last one play, then frees it. With the ramp no switch and no stop may click; without it
+// they cut, which also shows that the click measure can see a cut.
+TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
+    const std::vector<uint8_t> a = WriteXm(ChordSong(0));
+    const std::vector<uint8_t> b = WriteXm(ChordSong(5));
+    const uint32_t flags = GetParam().flags;
+    constexpr size_t kCompare = kRate / 2;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    for (const std::vector<uint8_t>* module : {&a, &b, &a}) {
+        VANTREL_MusicFree();
+        ASSERT_NE(Load(*module, flags), 0);
+        VANTREL_MusicPlay();
+        std::this_thread::sleep_for(120ms);
+    }
+    VANTREL_MusicFree();
+    ASSERT_NE(Load(b, flags), 0);
+    const size_t played_from = FramesIn(output_);
+    VANTREL_MusicPlay();
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRampFrames + kCompare));
+    VANTREL_MusicFree();
+    const size_t freed_at = FramesIn(output_);
+    ASSERT_TRUE(WaitForFrames(output_, freed_at + kRate / 10));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref_a = RenderReference(a, true, kRate);
+    const Frames ref_b = RenderReference(b, true, kRampFrames + kCompare);
+    if (GetParam().ramped) {
+        EXPECT_TRUE(FindStart(out, ref_b, played_from, kCompare)) << "the last module not found";
+    } else {
+        EXPECT_TRUE(
+            FindFrames(out, FrameSpan(ref_b, 0, kCompare), played_from, played_from + kStartSlack));
+    }
+    EXPECT_TRUE(AllSilent(FrameSpan(out, freed_at + kDeviceFrames, kRate / 20)))
+        << "sound after MusicFree";
+    const int music_step = std::max(MaxStep(ref_a), MaxStep(FrameSpan(ref_b, 0, kCompare)));
+    const int limit = music_step + 32768 / static_cast<int>(kRampFrames) + 1;
+    if (GetParam().ramped) {
+        EXPECT_LE(MaxStep(out), limit);
+    } else {
+        EXPECT_GT(MaxStep(out), limit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, LibrarySwitchTest,
+                         ::testing::Values(SwitchCase{"ramped", kProgramFlags, true},
+                                           SwitchCase{"cut", VANTREL_MUSIC_LOOP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Module bytes placed so that their last byte is the last readable one: the page after them is
+// inaccessible, so reading past their length faults.
+class GuardedBytes {
+  public:
+    explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t data_pages = (bytes.size() + page - 1) / page + 1;
+        size_ = (data_pages + 1) * page;
+        base_ = static_cast<uint8_t*>(
+            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (base_ == MAP_FAILED) {
+            base_ = nullptr;
+            return;
+        }
+        uint8_t* guard = base_ + data_pages * page;
+        if (mprotect(guard, page, PROT_NONE) != 0) return;
+        data_ = guard - bytes.size();
+        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+        mprotect(base_, data_pages * page, PROT_READ);
+    }
+    ~GuardedBytes() {
+        if (base_ != nullptr) munmap(base_, size_);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const uint8_t* data() const { return data_; }
+
+  private:
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> out(n);
+    for (uint8_t& b : out) b = static_cast<uint8_t>(rng());
+    return out;
+}
+
+std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, bytes.size()))};
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A RIFF WAVE file: 44100 Hz, 16-bit stereo, a short burst of noise.
+std::vector<uint8_t> WaveFile() {
+    const std::vector<uint8_t> samples = RandomBytes(4000, 7);
+    std::vector<uint8_t> out;
+    const auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
+    };
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(static_cast<uint32_t>(36 + samples.size()));
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    text("data");
+    u32(static_cast<uint32_t>(samples.size()));
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+TEST_F(LibraryTest, BadModuleBytesNeverCrashAndAreRefused) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    constexpr size_t kXmHeader = 336;  // fixed header and order table
+    enum Expect { kRefused, kEither };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Expect expect;
+    } cases[] = {
+        {"empty", {}, kRefused},
+        {"one byte", {'E'}, kRefused},
+        {"random 64", RandomBytes(64, 1), kRefused},
+        {"random 4 KiB", RandomBytes(4096, 2), kRefused},
+        {"random 64 KiB", RandomBytes(65536, 3), kRefused},
+        {"all zeros", std::vector<uint8_t>(4096, 0), kRefused},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'u', 'l', 'e'}, kRefused},
+        {"wave file", WaveFile(), kRefused},
+        {"xm id only", Prefix(song, 17), kRefused},
+        {"xm cut at 60", Prefix(song, 60), kRefused},
+        {"xm cut inside order table", Prefix(song, 200), kRefused},
+        {"xm id then random", Concat(Prefix(song, 17), RandomBytes(2000, 4)), kRefused},
+        // Cut before the instrument: a song without a sample cannot sound.
+        {"xm cut after header", Prefix(song, kXmHeader), kRefused},
+        {"xm cut in a pattern", Prefix(song, kXmHeader + 30), kRefused},
+        {"xm cut in half", Prefix(song, song.size() / 2), kEither},
+        {"xm one byte short", Prefix(song, song.size() - 1), kEither},
+        {"xm header then random", Concat(Prefix(song, kXmHeader), RandomBytes(3000, 5)), kEither},
+    };
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardedBytes guarded(c.bytes);
+        ASSERT_NE(guarded.data(), nullptr);
+        const int32_t loaded =
+            VANTREL_MusicLoad(-1, guarded.data(), static_cast<uint32_t>(c.bytes.size()), 0, 261);
+        if (c.expect == kRefused) {
+            EXPECT_EQ(loaded, 0);
+        }
+        // What loads must also play and stop without trouble.
+        EXPECT_EQ(VANTREL_MusicPlay(), loaded != 0 ? 1 : 0);
+        std::this_thread::sleep_for(30ms);
+        VANTREL_MusicFree();
+    }
+    // The library is still fine afterwards.
+    EXPECT_NE(Load(song), 0);
+}
+
+TEST_F(LibraryTest, LoadArgumentsSelectTheBytes) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> padded = Concat(RandomBytes(100, 9), song);
+    const GuardedBytes guarded(padded);
+    const auto size = static_cast<uint32_t>(song.size());
+    EXPECT_EQ(VANTREL_MusicLoad(-1, song.data(), size, 0, 261), 0) << "load before Init";
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_NE(VANTREL_MusicLoad(-1, guarded.data(), size, 100, 261), 0) << "module at offset 100";
+    EXPECT_NE(VANTREL_MusicLoad(1, song.data(), size, 0, 261), 0) << "any nonzero is true";
+    EXPECT_EQ(VANTREL_MusicLoad(0, song.data(), size, 0, 261), 0) << "not from memory";
+    EXPECT_EQ(VANTREL_MusicLoad(-1, nullptr, size, 0, 261), 0) << "no address";
+    EXPECT_EQ(VANTREL_MusicPlay(), 0) << "the failed load released the module before it";
+}
+
+// The call sequences of the program's start-up, with and without a device, and the harmless
+// calls: nothing here may crash or hang.
+TEST_F(LibraryTest, CallsWithNothingLoadedOrNoDeviceAreHarmless) {
+    VANTREL_Free();  // without Init
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicPlay(), 0);
+
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_NE(VANTREL_Init(-1, kRate, 0), 0) << "a second Init keeps the open device";
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicPlay(), 0) << "nothing loaded";
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    ASSERT_NE(Load(song), 0);
+    EXPECT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_NE(VANTREL_MusicPlay(), 0) << "playing already";
+    VANTREL_MusicFree();
+    VANTREL_MusicFree();
+    VANTREL_Free();
+    VANTREL_Free();
+
+    // And Init works again after Free.
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_NE(Load(song), 0);
+    EXPECT_NE(VANTREL_MusicPlay(), 0);
+}
+
+struct InitFailureCase {
+    const char* name;
+    const char* driver;
+    int32_t device;
+    int32_t rate;
+};
+
+class LibraryInitFailureTest : public LibraryTest,
+                               public ::testing::WithParamInterface<InitFailureCase> {};
+
+// The program's path when the device does not start: Init fails, then Free, MusicFree,
+// MusicPlay, and later loads that must fail quietly.
+TEST_P(LibraryInitFailureTest, InitReturnsZeroAndTheLibraryStaysQuiet) {
+    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    EXPECT_EQ(VANTREL_Init(GetParam().device, GetParam().rate, 0), 0);
+    VANTREL_Free();
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicPlay(), 0);
+    EXPECT_EQ(Load(WriteXm(ChordSong())), 0);
+    VANTREL_Free();
+    EXPECT_FALSE(fs::exists(output_)) << "no device may have been opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryInitFailureTest,
+    ::testing::Values(InitFailureCase{"unknown_driver", "no-such-driver", -1, kRate},
+                      InitFailureCase{"device_out_of_range", "disk", 1000, kRate},
+                      InitFailureCase{"device_below_default", "disk", -2, kRate},
+                      InitFailureCase{"rate_zero", "disk", -1, 0},
+                      InitFailureCase{"rate_too_high", "disk", -1, 1000000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// SDL hands out device ids from 2 upwards; the one the library opened is the one that plays.
+SDL_AudioDeviceID OpenOutputDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
+
+TEST_F(LibraryTest, ReopensTheDefaultDeviceWhenTheOpenOneIsRemoved) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const Frames ref = RenderReference(song, true, 4 * kRate);
+    constexpr size_t kCompare = kRate * 3 / 10;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(song), 0);
+    const size_t played_from = FramesIn(output_);
+    VANTREL_MusicPlay();
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate * 3 / 10));
+
+    const SDL_AudioDeviceID removed = OpenOutputDevice();
+    ASSERT_NE(removed, 0u);
+    const fs::path reopened = UseOutputFile("after-removal.raw");
+    SDL_Event event{};
+    event.type = SDL_AUDIODEVICEREMOVED;
+    event.adevice.which = removed;
+    event.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(WaitForFrames(reopened, kStartSlack + kRampFrames + kCompare + 64))
+        << "no output after the removal";
+    VANTREL_Free();
+
+    const Frames before = ReadFrames(output_);
+    const auto start = FindStart(before, ref, played_from, kRate / 5);
+    ASSERT_TRUE(start);
+    const size_t played = FrameCount(before) - *start;  // module frames heard before the removal
+
+    // After the new device's fade-in, the music goes on from where it was cut off.
+    const Frames after = ReadFrames(reopened);
+    const size_t sounding = FirstSoundingFrame(after);
+    ASSERT_LT(sounding, FrameCount(after));
+    const auto window = FrameSpan(after, sounding + kRampFrames + 64, kCompare);
+    const auto position = FindFrames(ref, window, 0, FrameCount(ref));
+    ASSERT_TRUE(position) << "output after the reopen is not the module's music";
+    EXPECT_GE(*position, played) << "the module started over";
+    EXPECT_LE(*position, played + kRampFrames + 64 + 2 * kDeviceFrames) << "music was skipped";
+}
+
+}  // namespace
+}  // namespace vantrel::test
