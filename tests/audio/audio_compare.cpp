@@ -41,6 +41,12 @@ size_t FirstSoundingFrame(std::span<const int16_t> s) {
     return static_cast<size_t>(it - s.begin()) / 2;
 }
 
+int64_t Loudness(std::span<const int16_t> s) {
+    int64_t sum = 0;
+    for (int16_t v : s) sum += std::abs(v);
+    return sum;
+}
+
 int MaxStep(std::span<const int16_t> s) {
     int step = 0;
     for (size_t k = 2; k < s.size(); ++k) step = std::max(step, std::abs(s[k] - s[k - 2]));

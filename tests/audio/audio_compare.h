@@ -30,6 +30,9 @@ std::optional<size_t> FindFrames(std::span<const int16_t> haystack, std::span<co
 // Index of the first frame with a nonzero sample, or the frame count when all are silent.
 size_t FirstSoundingFrame(std::span<const int16_t> s);
 
+// The sum of the samples' magnitudes: how much sound a stretch holds.
+int64_t Loudness(std::span<const int16_t> s);
+
 // The largest change of one channel from one frame to the next.
 int MaxStep(std::span<const int16_t> s);
 

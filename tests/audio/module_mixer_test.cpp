@@ -41,6 +41,14 @@ bool AllSilent(std::span<const int16_t> s) {
     return std::all_of(s.begin(), s.end(), [](int16_t v) { return v == 0; });
 }
 
+// A fade-in starts at silence, never exceeds the music and, rising linearly, lets through
+// about half of its sound.
+void ExpectFadeIn(std::span<const int16_t> faded, std::span<const int16_t> full) {
+    EXPECT_TRUE(AllSilent(FrameSpan(faded, 0, 1))) << "the fade-in must begin at silence";
+    EXPECT_EQ(LouderThan(faded, full), 0u);
+    EXPECT_LT(Loudness(faded), Loudness(full) * 3 / 4);
+}
+
 struct RampCase {
     const char* name;
     bool ramp;
@@ -64,11 +72,7 @@ TEST_P(MixerRampTest, StartAndStopFollowTheRampSetting) {
     EXPECT_TRUE(
         std::equal(played.begin() + 2 * ramp_frames, played.end(), ref.begin() + 2 * ramp_frames))
         << "after the fade-in the samples must be libopenmpt's own";
-    if (ramp) {
-        EXPECT_TRUE(AllSilent(FrameSpan(played, 0, 1))) << "the fade-in must begin at silence";
-        EXPECT_EQ(LouderThan(FrameSpan(played, 0, ramp_frames), FrameSpan(ref, 0, ramp_frames)),
-                  0u);
-    }
+    if (ramp) ExpectFadeIn(FrameSpan(played, 0, ramp_frames), FrameSpan(ref, 0, ramp_frames));
 
     mixer->BeginFadeOut();
     const Frames after = RenderFrames(*mixer, kAfter);
@@ -99,10 +103,7 @@ TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
     RenderFrames(*mixer, 2 * kChunk);
     mixer->Resume();
     const Frames resumed = RenderFrames(*mixer, 2 * kChunk);
-    EXPECT_TRUE(AllSilent(FrameSpan(resumed, 0, 1)));
-    EXPECT_EQ(
-        LouderThan(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, 2 * kChunk, ramp_frames)),
-        0u);
+    ExpectFadeIn(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, 2 * kChunk, ramp_frames));
     EXPECT_TRUE(std::equal(resumed.begin() + 2 * ramp_frames, resumed.end(),
                            ref.begin() + 2 * (2 * kChunk + ramp_frames)));
 }

@@ -129,6 +129,8 @@ TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
     EXPECT_TRUE(AllSilent(FrameSpan(out, *start, 1)));
     for (size_t k = 0; k < 2 * kRampFrames; ++k)
         ASSERT_LE(std::abs(out[2 * *start + k]), std::abs(ref[k])) << "sample " << k;
+    EXPECT_LT(Loudness(FrameSpan(out, *start, kRampFrames)),
+              Loudness(FrameSpan(ref, 0, kRampFrames)) * 3 / 4);
 }
 
 struct LoopCase {
