@@ -394,13 +394,15 @@ std::vector<uint8_t> WriteIt(const Song& song) {
         sample_headers.push_back(out.size());
         WriteSampleHeader(out, *samples[i], *owners[i], 0);
     }
-    for (size_t i = 0; i < song.patterns.size(); ++i, slot += 4) {
-        out.PatchU32(slot, static_cast<uint32_t>(out.size()));
-        out.Append(packed_patterns[i]);
-    }
+    // Sample data before the patterns: libxmp's 8-bit decoder reads a little past the last
+    // block and loses its final frames when that block ends the file.
     for (size_t i = 0; i < samples.size(); ++i) {
         out.PatchU32(sample_headers[i] + 72, static_cast<uint32_t>(out.size()));
         out.Append(sample_data[i]);
+    }
+    for (size_t i = 0; i < song.patterns.size(); ++i, slot += 4) {
+        out.PatchU32(slot, static_cast<uint32_t>(out.size()));
+        out.Append(packed_patterns[i]);
     }
     return std::move(out.bytes());
 }
