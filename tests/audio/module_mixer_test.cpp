@@ -53,6 +53,9 @@ struct RampCase {
     const char* name;
     bool ramp;
 };
+void PrintTo(const RampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MixerRampTest : public ::testing::TestWithParam<RampCase> {};
 

@@ -138,6 +138,9 @@ struct LoopCase {
     uint32_t flags;
     bool keeps_playing;
 };
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LibraryLoopTest : public LibraryTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -172,6 +175,9 @@ struct SwitchCase {
     uint32_t flags;
     bool ramped;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LibrarySwitchTest : public LibraryTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -398,6 +404,9 @@ struct InitFailureCase {
     int32_t device;
     int32_t rate;
 };
+void PrintTo(const InitFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LibraryInitFailureTest : public LibraryTest,
                                public ::testing::WithParamInterface<InitFailureCase> {};
