@@ -1,18 +1,70 @@
 // vantrel-dump: writes what the music disk carries and computes, without a window or a sound
 // device, so that tests and people can look at it.
 //
-//   vantrel-dump assets DIR    the embedded modules and menu lines, and the seven images
+//   vantrel-dump assets DIR    the embedded modules and menu lines, the seven images and the
+//                              scroll text
+//   vantrel-dump frames DIR --frames N[,N...] [--select T]
+//                              the back buffer right after frame N (0 = the first frame after
+//                              start-up), with the menu cursor on track T (1 to 14, default 1)
 #include <cstdio>
+#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tools/dump/dump_assets.h"
+#include "tools/dump/dump_frames.h"
 #include "tools/dump/dump_images.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: vantrel-dump assets DIR\n");
+    std::fprintf(stderr,
+                 "usage: vantrel-dump assets DIR\n"
+                 "       vantrel-dump frames DIR --frames N[,N...] [--select T]\n");
     return 2;
+}
+
+// A whole number from min to max, or false.
+bool ParseNumber(const std::string& text, long min, long max, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno == 0 && value >= min && value <= max;
+}
+
+int Frames(int argc, char** argv) {
+    std::vector<long> frames;
+    long select = 1;
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string value = argv[++i];
+        if (option == "--frames") {
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                std::size_t comma = value.find(',', start);
+                if (comma == std::string::npos) comma = value.size();
+                long frame = 0;
+                if (!ParseNumber(value.substr(start, comma - start), 0, 1'000'000'000, frame)) {
+                    std::fprintf(stderr, "vantrel-dump: bad frame number in '%s'\n", value.c_str());
+                    return 2;
+                }
+                frames.push_back(frame);
+                start = comma + 1;
+            }
+        } else if (option == "--select") {
+            if (!ParseNumber(value, 1, 14, select)) {
+                std::fprintf(stderr, "vantrel-dump: --select takes a track from 1 to 14\n");
+                return 2;
+            }
+        } else {
+            return Usage();
+        }
+    }
+    if (frames.empty()) return Usage();
+    return vantrel::dump::DumpFrames(argv[2], frames, static_cast<int>(select)) ? 0 : 1;
 }
 
 }  // namespace
@@ -22,5 +74,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "assets") == 0 && argc == 3) {
         return vantrel::dump::DumpAssets(argv[2]) && vantrel::dump::DumpImages(argv[2]) ? 0 : 1;
     }
+    if (std::strcmp(argv[1], "frames") == 0 && argc >= 3) return Frames(argc, argv);
     return Usage();
 }
