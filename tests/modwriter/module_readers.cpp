@@ -39,10 +39,11 @@ std::vector<float> XmpModule::Render(int rate, size_t frames) {
 }
 
 std::vector<float> RenderOpenmpt(const std::vector<uint8_t>& bytes, int rate, size_t frames,
-                                 bool exact) {
+                                 Render mode) {
     openmpt::module mod(bytes);
-    if (exact) {
-        mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+    mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                         mode == Render::kExact ? 1 : 2);
+    if (mode == Render::kExact) {
         mod.set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, 0);
     }
     std::vector<float> out(frames);

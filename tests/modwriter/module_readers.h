@@ -35,10 +35,18 @@ class XmpModule {
     bool loaded_ = false;
 };
 
-// libopenmpt, mono float. With `exact`, no interpolation and no volume ramps, so a sample
-// played at the output rate comes out as the sample's frames times one gain.
+// How libopenmpt renders for a test.
+enum class Render {
+    // No interpolation and no volume ramps: a sample played at the output rate comes out as
+    // the sample's frames times one gain.
+    kExact,
+    // Linear interpolation: no ringing at a wave's edges to add zero crossings.
+    kLinear,
+};
+
+// libopenmpt, mono float, until the song ends or `frames`.
 std::vector<float> RenderOpenmpt(const std::vector<uint8_t>& bytes, int rate, size_t frames,
-                                 bool exact);
+                                 Render mode);
 
 // Fundamental frequency from the rising zero crossings of frames [from, to).
 double MeasureFrequency(const std::vector<float>& audio, int rate, size_t from, size_t to);

@@ -168,7 +168,7 @@ TEST_P(SampleRoundTrip, BothReadersGiveBackTheFrames) {
     // last level die away after the end instead of dropping to zero, so stop there.
     const size_t frames =
         signal.loop != LoopType::kNone ? signal.length + signal.length / 2 + 100 : signal.length;
-    const std::vector<float> heard = RenderOpenmpt(bytes, kRate, frames, true);
+    const std::vector<float> heard = RenderOpenmpt(bytes, kRate, frames, testing::Render::kExact);
     ASSERT_EQ(heard.size(), frames);
     const std::vector<double> want = Expected(sample, frames);
     double dot = 0, norm = 0;

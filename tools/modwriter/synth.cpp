@@ -95,6 +95,34 @@ double Amplitude(const SampleRecipe& r, double t) {
     return r.sustain + (1.0 - r.sustain) * k / (1.0 - std::exp(-4.6));
 }
 
+// A pitched sound repeats `cycles` waves in `frames` frames, a whole number so that its loop
+// is seamless. The C-5 rate that the period implies is kept on a grid of 1/16 semitone from
+// 8363 Hz: XM players read the finetune only to that step, so every reader tunes alike.
+struct Cycle {
+    uint32_t frames = 1;
+    uint32_t cycles = 1;
+};
+
+Cycle PickCycle(double rate, int pitch) {
+    const double c5 = NoteFrequency(kNoteC5);
+    const double ideal = c5 * rate / NoteFrequency(pitch);
+    const double grid =
+        8363.0 * std::pow(2.0, std::round(192.0 * std::log2(ideal / 8363.0)) / 192.0);
+    const double period = grid / c5;  // frames per wave
+    Cycle best;
+    double best_error = 1.0;
+    for (uint32_t k = 1; k <= 64; ++k) {
+        const double frames = std::max(2.0, std::round(k * period));
+        const double error = std::abs(frames - k * period) / (k * period);
+        if (error < best_error) {
+            best_error = error;
+            best = {static_cast<uint32_t>(frames), k};
+        }
+        if (error < 1e-4) break;  // under 0.2 cent
+    }
+    return best;
+}
+
 }  // namespace
 
 double NoteFrequency(int note) {
@@ -104,12 +132,11 @@ double NoteFrequency(int note) {
 Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
     const double rate = r.rate;
     const bool periodic = r.wave != Wave::kNoise && r.sweep_from <= 0.0 && r.noise_mix <= 0.0;
-    // A whole number of frames per cycle keeps loops seamless; tuning then follows the
-    // rounded cycle, so the note is still exact.
-    const double cycle = std::max(2.0, std::round(rate / NoteFrequency(r.pitch)));
+    const Cycle cycle = periodic ? PickCycle(rate, r.pitch) : Cycle{};
     size_t count = static_cast<size_t>(std::max(1.0, std::round(r.length * rate)));
     if (periodic && r.loop != LoopType::kNone && !r.explicit_loop) {
-        count = static_cast<size_t>(std::ceil(count / cycle) * cycle);
+        const size_t span = static_cast<size_t>(cycle.frames);
+        count = std::max(span, (count + span - 1) / span * span);
     }
 
     Noise noise(r.seed ? r.seed : default_seed);
@@ -122,7 +149,9 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         if (r.wave == Wave::kNoise) {
             x = noise.Next();
         } else if (periodic) {
-            x = Oscillator(r, std::fmod(static_cast<double>(i), cycle) / cycle, t);
+            // Exactly `cycles` waves every `frames` frames, computed without drift.
+            const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
+            x = Oscillator(r, static_cast<double>(step) / cycle.frames, t);
         } else {
             x = Oscillator(r, phase, t);
             double hz = NoteFrequency(r.pitch);
@@ -169,9 +198,9 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         s.loop_start = r.loop_start;
         s.loop_end = r.loop_end;
     } else if (periodic) {
-        // The last cycles, at least 32 frames, where the sound has settled.
-        const size_t cycles = static_cast<size_t>(std::ceil(32.0 / cycle));
-        const size_t span = std::min(count, cycles * static_cast<size_t>(cycle));
+        // The last whole periods, at least 32 frames, where the sound has settled.
+        const size_t period = static_cast<size_t>(cycle.frames);
+        const size_t span = std::min(count, (32 + period - 1) / period * period);
         s.loop_start = static_cast<uint32_t>(count - span);
         s.loop_end = static_cast<uint32_t>(count);
     } else {
@@ -190,7 +219,7 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         s.frames[i] = static_cast<int16_t>(std::clamp(
             std::lround(out[i] * scale), -static_cast<long>(full) - 1, static_cast<long>(full)));
     }
-    s.c5_rate = periodic ? NoteFrequency(kNoteC5) * cycle
+    s.c5_rate = periodic ? NoteFrequency(kNoteC5) * cycle.frames / cycle.cycles
                          : rate * NoteFrequency(kNoteC5) / NoteFrequency(r.pitch);
     return s;
 }
