@@ -14,7 +14,7 @@ struct EmbeddedModule {
     const char* extension;  // "xm" or "it"
 };
 
-// Track n (1-based) is element n - 1.
+// Track n (1-based) is element n - 1; a track whose song is missing has no data.
 std::span<const EmbeddedModule> TrackModules();
 
 // The menu lines, track 1 first, each ended by a line feed.
