@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     }
     const auto tracks = vantrel::assets::TrackModules();
     for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].data == nullptr || tracks[i].size == 0) continue;  // song not written yet
         RegisterModule("track" + std::to_string(i + 1) + "_" + tracks[i].extension,
                        std::as_bytes(std::span(tracks[i].data, tracks[i].size)));
     }
