@@ -106,7 +106,14 @@ void Bitmap32::Unlock() {
 }
 
 void Bitmap32::Clear(Color32 color) {
-    std::fill(pixels_.begin(), pixels_.end(), color);
+    // A colour of four equal bytes (black, the frame's clear) is a plain memset, which beats
+    // the 32-bit fill that the compiler leaves unvectorised at -O2.
+    const auto byte = static_cast<unsigned char>(color);
+    if (color == byte * 0x01010101u) {
+        std::memset(pixels_.data(), byte, pixels_.size() * sizeof(Color32));
+    } else {
+        std::fill(pixels_.begin(), pixels_.end(), color);
+    }
 }
 
 void Bitmap32::Draw(int x, int y, const Bitmap32& src) {
