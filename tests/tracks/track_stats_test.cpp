@@ -1,0 +1,108 @@
+// The track check's measurements on small compiled songs, and its verdict on a table of
+// measured tracks around each limit.
+#include "tools/trackcheck/track_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/modwriter/song_compiler.h"
+
+namespace vantrel::trackcheck {
+namespace {
+
+// 4 channels; notes only in channels 1 and 3; two orders of 16 rows at 0.12 s a row.
+std::string Song(int volume) {
+    return "format xm\nchannels 4\nspeed 6\ntempo 125\norders 0 0\n"
+           "instrument 1\n  wave square\n  length 0.5\n  loop forward\n  volume " +
+           std::to_string(volume) +
+           "\npattern 0 rows 16\n00 | C-5 01 | ... .. ... F06 | E-5 01\n08 | === | | ===\n";
+}
+
+TEST(Measure, LengthChannelsAndSilentChannels) {
+    const TrackStats t = Measure("01.xm", modwriter::CompileSong(Song(64)).bytes);
+    EXPECT_EQ(t.name, "01.xm");
+    EXPECT_EQ(t.channels, 4);
+    EXPECT_NEAR(t.duration_seconds, 32 * 0.12, 0.01);
+    EXPECT_EQ(t.silent_channels, (std::vector<int>{2, 4}));
+    EXPECT_LT(t.rms_dbfs, t.peak_dbfs);
+}
+
+TEST(Measure, HalfTheVolumeIsSixDecibelsDown) {
+    const TrackStats full = Measure("a", modwriter::CompileSong(Song(64)).bytes);
+    const TrackStats half = Measure("b", modwriter::CompileSong(Song(32)).bytes);
+    EXPECT_NEAR(full.peak_dbfs - half.peak_dbfs, 6.02, 0.5);
+    EXPECT_NEAR(full.rms_dbfs - half.rms_dbfs, 6.02, 0.5);
+}
+
+TEST(Measure, UnreadableBytesAreAnError) {
+    EXPECT_THROW(Measure("junk.xm", std::vector<uint8_t>(100, 0x55)), std::runtime_error);
+}
+
+TrackStats Good(const std::string& name, double rms = -18.0) {
+    TrackStats t;
+    t.name = name;
+    t.duration_seconds = 120.0;
+    t.channels = 4;
+    t.peak_dbfs = -3.0;
+    t.rms_dbfs = rms;
+    return t;
+}
+
+struct Verdict {
+    const char* what;
+    std::vector<TrackStats> tracks;
+    std::vector<std::string> problems;  // each a part of one reported line, in order
+};
+
+std::vector<TrackStats> With(TrackStats t, void (*change)(TrackStats&)) {
+    change(t);
+    return {t};
+}
+
+const Verdict kVerdicts[] = {
+    {"all within limits", {Good("01.xm", -18.0), Good("02.it", -15.0)}, {}},
+    {"exactly 90 s", With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 90.0; }), {}},
+    {"too short",
+     With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 89.9; }),
+     {"01.xm: plays 89.9 s, less than 90 s"}},
+    {"peak exactly at the limit",
+     With(Good("01.xm"), [](TrackStats& t) { t.peak_dbfs = -0.5; }),
+     {}},
+    {"peak too high",
+     With(Good("01.xm"), [](TrackStats& t) { t.peak_dbfs = -0.2; }),
+     {"01.xm: peak -0.20 dBFS"}},
+    {"silent channels",
+     With(Good("03.xm"),
+          [](TrackStats& t) {
+              t.silent_channels = {2, 7};
+          }),
+     {"03.xm: no note in channels 2, 7"}},
+    {"spread of exactly 3 dB", {Good("01.xm", -18.0), Good("02.it", -15.0)}, {}},
+    {"spread over 3 dB",
+     {Good("01.xm", -18.0), Good("02.it", -14.5), Good("03.xm", -16.0)},
+     {"RMS spread 3.50 dB, more than 3 dB: 02.it is loudest (-14.5 dBFS), 01.xm quietest"}},
+    {"several faults",
+     {With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 10; })[0],
+      With(Good("02.xm"), [](TrackStats& t) { t.silent_channels = {4}; })[0]},
+     {"01.xm: plays 10.0 s", "02.xm: no note in channel 4"}},
+};
+
+void PrintTo(const Verdict& v, std::ostream* os) {
+    *os << v.what;
+}
+
+class Verdicts : public ::testing::TestWithParam<Verdict> {};
+
+TEST_P(Verdicts, ReportEachFault) {
+    const std::vector<std::string> got = Problems(GetParam().tracks);
+    ASSERT_EQ(got.size(), GetParam().problems.size()) << (got.empty() ? "" : got[0]);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NE(got[i].find(GetParam().problems[i]), std::string::npos) << got[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Verdicts, ::testing::ValuesIn(kVerdicts));
+
+}  // namespace
+}  // namespace vantrel::trackcheck
