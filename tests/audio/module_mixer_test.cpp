@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "assets/embedded.h"
 #include "tests/audio/audio_compare.h"
 #include "tests/audio/xm_fixture.h"
 
@@ -109,6 +110,28 @@ TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
     ExpectFadeIn(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, 2 * kChunk, ramp_frames));
     EXPECT_TRUE(std::equal(resumed.begin() + 2 * ramp_frames, resumed.end(),
                            ref.begin() + 2 * (2 * kChunk + ramp_frames)));
+}
+
+// The program's own modules must pass the library's checks and sound, looped as it loads them.
+TEST(ModuleMixerTest, EveryEmbeddedTrackLoadsAndSounds) {
+    size_t tried = 0;
+    const auto tracks = assets::TrackModules();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].data == nullptr) continue;  // song not written yet
+        SCOPED_TRACE("track " + std::to_string(i + 1));
+        ++tried;
+        audio::MixerOptions options;
+        options.ramp = true;
+        options.loop = true;
+        std::unique_ptr<ModuleMixer> mixer =
+            ModuleMixer::Load(std::as_bytes(std::span(tracks[i].data, tracks[i].size)), options);
+        ASSERT_TRUE(mixer);
+        mixer->Start();
+        const Frames first_seconds = RenderFrames(*mixer, 5 * 44100);
+        EXPECT_FALSE(AllSilent(first_seconds));
+        EXPECT_FALSE(mixer->Finished());
+    }
+    if (tried == 0) GTEST_SKIP() << "no track compiled yet";
 }
 
 }  // namespace
