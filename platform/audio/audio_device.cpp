@@ -9,11 +9,11 @@ AudioSubsystem::~AudioSubsystem() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-AudioDevice AudioDevice::Open(const char* name, const SDL_AudioSpec& spec) {
+AudioDevice AudioDevice::Open(const char* name, const SDL_AudioSpec& wanted) {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware wants, so the callback always
     // sees the requested rate and sample format.
-    return AudioDevice(SDL_OpenAudioDevice(name, 0, &spec, &obtained, 0));
+    return AudioDevice(SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0));
 }
 
 AudioDevice& AudioDevice::operator=(AudioDevice&& other) noexcept {

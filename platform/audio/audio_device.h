@@ -25,8 +25,8 @@ class AudioDevice {
   public:
     AudioDevice() = default;
     // Opens the output device called `name` (null: the default one) with exactly the format of
-    // `spec`, paused. An empty device (false) when it cannot be opened.
-    static AudioDevice Open(const char* name, const SDL_AudioSpec& spec);
+    // `wanted`, paused. An empty device (false) when it cannot be opened.
+    static AudioDevice Open(const char* name, const SDL_AudioSpec& wanted);
     ~AudioDevice() { Close(); }
     AudioDevice(AudioDevice&& other) noexcept : id_(other.id_) { other.id_ = 0; }
     AudioDevice& operator=(AudioDevice&& other) noexcept;

@@ -59,14 +59,14 @@ MusicPlayer::~MusicPlayer() {
 }
 
 bool MusicPlayer::OpenDevice(const char* name) {
-    SDL_AudioSpec spec{};
-    spec.freq = rate_;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 2;
-    spec.samples = kDeviceFrames;
-    spec.callback = &MusicPlayer::FillAudio;
-    spec.userdata = this;
-    AudioDevice opened = AudioDevice::Open(name, spec);
+    SDL_AudioSpec wanted{};
+    wanted.freq = rate_;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = kDeviceFrames;
+    wanted.callback = &MusicPlayer::FillAudio;
+    wanted.userdata = this;
+    AudioDevice opened = AudioDevice::Open(name, wanted);
     if (!opened) return false;
     device_ = std::move(opened);
     device_id_.store(device_.id());
