@@ -5,6 +5,11 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VANTREL_GATHER_RUNS 1
+#endif
+
 namespace vantrel::paint {
 
 namespace {
@@ -89,6 +94,72 @@ bool SumsFit(std::int64_t a, std::int64_t b, std::int64_t c, int width, int heig
 // The sample coordinate of a 32-bit sum: an arithmetic shift is the floor of the division.
 inline int SampleOf(std::uint32_t sum) {
     return static_cast<std::int32_t>(sum) >> kFractionBits;
+}
+
+// One run of a row: out[k] takes the pixel at the sums plus k steps. The caller has checked
+// that every sum of the run fits 32 bits and lies inside the source.
+struct Run {
+    Color32* out;
+    std::int64_t count;
+    std::int64_t sum_x, sum_y, step_x, step_y;
+};
+
+void CopyRun(const Run& run, const Color32* pixels, std::ptrdiff_t stride) {
+    // 64-bit registers hold the sums without a sign extension per pixel; the shift is still
+    // the floor.
+    std::int64_t sum_x = run.sum_x;
+    std::int64_t sum_y = run.sum_y;
+    for (std::int64_t k = 0; k < run.count; ++k) {
+        run.out[k] = pixels[(sum_y >> kFractionBits) * stride + (sum_x >> kFractionBits)];
+        sum_x += run.step_x;
+        sum_y += run.step_y;
+    }
+}
+
+#ifdef VANTREL_GATHER_RUNS
+// Eight pixels at a time where the processor can gather them. The sums and the sample index
+// (row times stride plus column, less than the source's pixel count) fit 32-bit lanes, and so
+// do eight steps, since a run of eight lies inside a target at least eight pixels wide.
+__attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Color32* pixels,
+                                                     std::ptrdiff_t stride) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto a = static_cast<std::int32_t>(run.step_x);
+    const auto d = static_cast<std::int32_t>(run.step_y);
+    __m256i sum_x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(run.sum_x)),
+                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(a)));
+    __m256i sum_y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(run.sum_y)),
+                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(d)));
+    const __m256i step_x = _mm256_set1_epi32(8 * a);
+    const __m256i step_y = _mm256_set1_epi32(8 * d);
+    const __m256i row = _mm256_set1_epi32(static_cast<std::int32_t>(stride));
+    const auto* base = reinterpret_cast<const int*>(pixels);
+    std::int64_t k = 0;
+    for (; k + 8 <= run.count; k += 8) {
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sum_y, kFractionBits), row),
+                             _mm256_srai_epi32(sum_x, kFractionBits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + k),
+                            _mm256_i32gather_epi32(base, index, 4));
+        sum_x = _mm256_add_epi32(sum_x, step_x);
+        sum_y = _mm256_add_epi32(sum_y, step_y);
+    }
+    CopyRun({run.out + k, run.count - k, run.sum_x + k * run.step_x, run.sum_y + k * run.step_y,
+             run.step_x, run.step_y},
+            pixels, stride);
+}
+#endif
+
+using CopyRunFunction = void (*)(const Run&, const Color32*, std::ptrdiff_t);
+
+CopyRunFunction PickCopyRun(const Bitmap32& src) {
+#ifdef VANTREL_GATHER_RUNS
+    static const bool gather = __builtin_cpu_supports("avx2");
+    const auto pixel_count = std::int64_t{src.Width()} * src.Height();
+    if (gather && pixel_count <= std::numeric_limits<std::int32_t>::max()) return CopyRunGathered;
+#else
+    (void)src;
+#endif
+    return CopyRun;
 }
 
 }  // namespace
@@ -221,6 +292,7 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
 
     const Color32* pixels = src.Bits();
     const auto stride = static_cast<std::ptrdiff_t>(src.Width());
+    const CopyRunFunction copy_run = PickCopyRun(src);
     for (int y = 0; y < height; ++y) {
         const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
         const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
@@ -230,17 +302,10 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
         run = ColumnsInside(map->d, ky, in.y_lo, in.y_hi, run);
         if (run.first > run.last) continue;
 
-        auto sum_x = static_cast<std::uint32_t>(run.first * map->a + kx);
-        auto sum_y = static_cast<std::uint32_t>(run.first * map->d + ky);
-        const auto step_x = static_cast<std::uint32_t>(map->a);
-        const auto step_y = static_cast<std::uint32_t>(map->d);
-        Color32* out = dst.ScanLine(y) + run.first;
-        Color32* const end = dst.ScanLine(y) + run.last + 1;
-        for (; out != end; ++out) {
-            *out = pixels[SampleOf(sum_y) * stride + SampleOf(sum_x)];
-            sum_x += step_x;
-            sum_y += step_y;
-        }
+        Color32* const out = dst.ScanLine(y) + run.first;
+        copy_run({out, run.last - run.first + 1, run.first * map->a + kx, run.first * map->d + ky,
+                  map->a, map->d},
+                 pixels, stride);
     }
 }
 
