@@ -1,0 +1,110 @@
+#include "platform/window/application.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/paint/paint_box32.h"
+#include "platform/window/test_window_backend.h"
+
+namespace vantrel::window {
+namespace {
+
+Event Key(uint16_t key) {
+    Event event(Event::Type::KeyDown);
+    event.key = key;
+    return event;
+}
+
+// An application whose idle handler draws a "frame" (and asks for a repaint) and whose key
+// handler notes the key, all into one trace of what happened in which order.
+struct Loop {
+    Loop() : application(backend) {
+        paint_box.SetSize(4, 3);
+        application.SetPaintBox(&paint_box);
+        application.SetIdleHandler([this](bool& done) {
+            trace.push_back("frame");
+            done = keep_waiting;
+            application.Invalidate();
+        });
+        application.SetKeyDownHandler([this](uint16_t& key, ShiftState, bool) {
+            trace.push_back("key " + std::to_string(key));
+            if (key == kVkEscape) application.Terminate();
+        });
+    }
+
+    // Runs passes, noting each present, until the loop ends or `passes` have run.
+    void Run(int passes) {
+        for (int i = 0; i < passes; ++i) {
+            const int presents = backend.PresentCount;
+            if (!application.RunOnePass()) {
+                trace.push_back("end");
+                return;
+            }
+            if (backend.PresentCount != presents) trace.push_back("present");
+        }
+    }
+
+    TestWindowBackend backend;
+    paint::PaintBox32 paint_box;
+    Application application;
+    std::vector<std::string> trace;
+    bool keep_waiting = false;
+};
+
+TEST(ApplicationTest, FramesAlternateWithRepaints) {
+    Loop loop;
+    loop.Run(6);
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present", "frame", "present",
+                                                    "frame", "present"}));
+}
+
+TEST(ApplicationTest, PendingEventsComeBeforeTheRepaint) {
+    Loop loop;
+    loop.Run(1);  // a frame, which asks for a repaint
+    loop.backend.Pending = {Key(kVkDown), Key(kVkUp), Event(Event::Type::Expose)};
+    loop.Run(6);
+    // The expose merges with the repaint already asked for: one present between two frames.
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 40", "key 38", "present",
+                                                    "frame", "present"}));
+}
+
+TEST(ApplicationTest, DoneTrueWaitsForTheNextEvent) {
+    Loop loop;
+    loop.keep_waiting = true;
+    loop.Run(1);
+    // The frame asked for a repaint, so the loop did not block; the repaint follows.
+    loop.Run(1);
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present"}));
+    loop.application.SetIdleHandler([&loop](bool&) { loop.trace.push_back("idle"); });
+    loop.backend.Pending = {};
+    // Nothing pending: the idle pass blocks for the next event, which the test backend
+    // delivers as a close; the loop then ends.
+    loop.Run(3);
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present", "idle", "end"}));
+}
+
+TEST(ApplicationTest, TerminateHandlesWhatIsPendingWithoutAnotherFrame) {
+    Loop loop;
+    loop.Run(1);
+    loop.backend.Pending = {Key(kVkEscape), Key(kVkReturn), Event(Event::Type::Expose)};
+    loop.Run(10);
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 27", "key 13", "end"}));
+    EXPECT_EQ(loop.backend.PresentCount, 0);
+}
+
+TEST(ApplicationTest, CloseEndsTheLoop) {
+    Loop loop;
+    loop.backend.Pending = {Event(Event::Type::Close)};
+    loop.Run(5);
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"end"}));
+    EXPECT_TRUE(loop.application.Terminated());
+}
+
+TEST(ApplicationTest, RepaintCopiesThePaintBox) {
+    Loop loop;
+    loop.paint_box.Buffer().Clear(0xFF123456);
+    loop.Run(2);
+    EXPECT_EQ(loop.backend.LastPresented, std::vector<uint32_t>(12, 0xFF123456));
+}
+
+}  // namespace
+}  // namespace vantrel::window
