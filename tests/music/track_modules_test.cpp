@@ -1,0 +1,54 @@
+// The 14 embedded modules have the formats, channel counts and frequency tables of the disk's
+// track table, read straight from the module headers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "music/track_table.h"
+
+namespace vantrel::music {
+namespace {
+
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+struct Expected {
+    int track;
+    const char* format;
+    int channels;
+    bool linear;  // XM frequency table
+};
+
+TEST(TrackModulesTest, EveryTrackHasItsFormatAndChannels) {
+    const std::vector<Expected> table{
+        {1, "xm", 8, true},   {2, "it", 11, true},  {3, "xm", 16, true}, {4, "xm", 16, true},
+        {5, "xm", 18, true},  {6, "xm", 16, true},  {7, "xm", 16, true}, {8, "xm", 4, true},
+        {9, "xm", 4, true},   {10, "xm", 4, true},  {11, "xm", 4, false}, {12, "xm", 4, true},
+        {13, "xm", 4, true},  {14, "xm", 4, true},
+    };
+    TrackTable tracks;
+    for (const auto& want : table) {
+        SCOPED_TRACE(want.track);
+        const assets::EmbeddedModule module = tracks.Module(want.track);
+        ASSERT_NE(module.data, nullptr) << "no module for this track";
+        ASSERT_STREQ(module.extension, want.format);
+        const unsigned char* bytes = module.data;
+        if (std::strcmp(want.format, "xm") == 0) {
+            ASSERT_GT(module.size, 80u);
+            EXPECT_EQ(std::memcmp(bytes, "Extended Module: ", 17), 0);
+            EXPECT_EQ(Le16(bytes + 58), 0x0104);
+            EXPECT_EQ(Le16(bytes + 68), want.channels);
+            EXPECT_EQ((Le16(bytes + 74) & 1) != 0, want.linear);
+        } else {
+            ASSERT_GT(module.size, 0xC0u);
+            EXPECT_EQ(std::memcmp(bytes, "IMPM", 4), 0);
+            EXPECT_NE(Le16(bytes + 0x2C) & 4, 0) << "instrument mode";
+            // A channel is enabled when its pan entry lacks the disabled bit (128 and up).
+            int enabled = 0;
+            for (int c = 0; c < 64; ++c) enabled += bytes[0x40 + c] < 128;
+            EXPECT_EQ(enabled, want.channels);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::music
