@@ -22,6 +22,13 @@ struct Line {
     std::vector<Token> tokens;
 };
 
+bool IsSongSetting(const std::string& key) {
+    static const char* keys[] = {"format",        "title",      "channels",   "frequencies",
+                                 "speed",         "tempo",      "orders",     "restart",
+                                 "global-volume", "mix-volume", "separation", "channel-pan"};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -115,7 +122,7 @@ class Parser {
     Line line_;
     Section section_ = Section::kHeader;
     bool have_format_ = false, have_channels_ = false;
-    int orders_line_ = 0, restart_line_ = 0;
+    int orders_line_ = 0, restart_line_ = 0, channel_pan_line_ = 0;
     Instrument* instrument_ = nullptr;
     bool recipe_started_ = false;
     Pattern* pattern_ = nullptr;
@@ -216,6 +223,8 @@ Song Parser::Parse(std::string_view text) {
             StartPattern();
         } else if (section_ == Section::kHeader) {
             HeaderLine();
+        } else if (IsSongSetting(key)) {
+            Fail("'" + key + "' is a song setting: it goes before the first instrument or pattern");
         } else if (section_ == Section::kInstrument) {
             InstrumentLine();
         } else {
@@ -266,6 +275,7 @@ void Parser::HeaderLine() {
         if (key == "channel-pan") {
             ExpectArgs(1, 64);
             song_.channel_pan.clear();
+            channel_pan_line_ = line_.number;
             for (size_t i = 1; i < line_.tokens.size(); ++i) {
                 song_.channel_pan.push_back(Int(i, 0, 64, "channel pan"));
             }
@@ -297,8 +307,7 @@ void Parser::HeaderLine() {
 
 void Parser::StartInstrument() {
     ExpectArgs(1, 99);
-    const int max = song_.format == Format::kIt ? 99 : 99;
-    const int number = Int(1, 1, max, "instrument number");
+    const int number = Int(1, 1, 99, "instrument number");
     const int expected = static_cast<int>(song_.instruments.size()) + 1;
     if (number != expected) {
         Fail("instruments must be numbered 1, 2, 3 ... in order: expected " +
@@ -734,8 +743,9 @@ void Parser::Finish() {
     }
     if (song_.format == Format::kIt && !song_.channel_pan.empty() &&
         static_cast<int>(song_.channel_pan.size()) != song_.channels) {
-        throw SongError(0, "channel-pan lists " + std::to_string(song_.channel_pan.size()) +
-                               " channels but the song has " + std::to_string(song_.channels));
+        throw SongError(channel_pan_line_,
+                        "channel-pan lists " + std::to_string(song_.channel_pan.size()) +
+                            " channels but the song has " + std::to_string(song_.channels));
     }
 }
 
