@@ -6,15 +6,18 @@
 //   vantrel-dump frames DIR --frames N[,N...] [--select T]
 //                              the back buffer right after frame N (0 = the first frame after
 //                              start-up), with the menu cursor on track T (1 to 14, default 1)
+//   vantrel-dump icon SIZE FILE
+//                              the desktop icon, SIZE x SIZE pixels (16 to 1024), as a PNG
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/dump/dump_assets.h"
 #include "tools/dump/dump_frames.h"
+#include "tools/dump/dump_icon.h"
 #include "tools/dump/dump_images.h"
 
 namespace {
@@ -22,7 +25,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vantrel-dump assets DIR\n"
-                 "       vantrel-dump frames DIR --frames N[,N...] [--select T]\n");
+                 "       vantrel-dump frames DIR --frames N[,N...] [--select T]\n"
+                 "       vantrel-dump icon SIZE FILE\n");
     return 2;
 }
 
@@ -75,5 +79,13 @@ int main(int argc, char** argv) {
         return vantrel::dump::DumpAssets(argv[2]) && vantrel::dump::DumpImages(argv[2]) ? 0 : 1;
     }
     if (std::strcmp(argv[1], "frames") == 0 && argc >= 3) return Frames(argc, argv);
+    if (std::strcmp(argv[1], "icon") == 0 && argc == 4) {
+        long size = 0;
+        if (!ParseNumber(argv[2], 16, 1024, size)) {
+            std::fprintf(stderr, "vantrel-dump: the icon size runs from 16 to 1024\n");
+            return 2;
+        }
+        return vantrel::dump::DumpIcon(static_cast<int>(size), argv[3]) ? 0 : 1;
+    }
     return Usage();
 }
