@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
   # tests: the real window headless, real keys, screenshots
   xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
+  # the Debian package: cpack finds the run-time libraries with dpkg-shlibdeps (dpkg-dev),
+  # which needs file; desktop-file-validate checks the desktop entry
+  dpkg-dev file desktop-file-utils
   # benchmarks
   libbenchmark-dev libpixman-1-dev
 )

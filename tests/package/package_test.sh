@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack builds it from the build tree; it declares the
+# libraries its files load and no others; it holds the program, its audio library, the desktop
+# entry and the icons and nothing else. Unpacked into a scratch root, the program there loads
+# the unpacked audio library (not the build tree's, not one in the current directory), opens
+# its window, plays track 1 and ends with exit code 0 on the window manager's close request.
+BUILD_DIR=$(cd "$1" && pwd)
+source "$(dirname "$0")/../e2e/lib.sh"
+
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/cpack" >"$WORK/cpack.log" 2>&1 ||
+    { cat "$WORK/cpack.log" >&2; fail "cpack did not build the package"; }
+debs=("$WORK"/cpack/*.deb)
+((${#debs[@]} == 1)) && [[ -f "${debs[0]}" ]] || fail "cpack made ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(field Package)" == vantrel-n-beeps ]] || fail "Package: $(field Package)"
+[[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] ||
+    fail "Architecture: $(field Architecture)"
+[[ -n "$(field Version)" && -n "$(field Maintainer)" && -n "$(field Description)" ]] ||
+    fail "a required field is empty"
+# The program needs SDL2 and the C and C++ run-time; the audio library adds libopenmpt. The
+# PNG library belongs to vantrel-dump, which is not in the package.
+depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort | paste -sd ' ')
+[[ "$depends" == "libc6 libgcc-s1 libopenmpt0 libsdl2-2.0-0 libstdc++6" ]] ||
+    fail "Depends: $(field Depends)"
+
+files=$(dpkg -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | paste -sd ' ')
+want="./usr/bin/vantrel-n-beeps ./usr/lib/vantrel-n-beeps/libvantrel.so"
+want+=" ./usr/share/applications/vantrel-n-beeps.desktop"
+for size in 128 256 48; do
+    want+=" ./usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png"
+done
+[[ "$files" == "$want" ]] || fail "the package holds: $files"
+
+ROOT="$WORK/root"
+dpkg -x "$deb" "$ROOT"
+for size in 48 128 256; do
+    got=$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png")
+    [[ "$got" == "${size}x${size}" ]] || fail "the ${size} px icon is $got"
+done
+entry="$ROOT/usr/share/applications/vantrel-n-beeps.desktop"
+desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+[[ -x "$ROOT/usr/bin/$exec_line" ]] || fail "Exec=$exec_line is not the installed program"
+[[ -f "$ROOT/usr/share/icons/hicolor/48x48/apps/$icon_name.png" ]] ||
+    fail "Icon=$icon_name names no installed icon"
+
+APP="$ROOT/usr/bin/vantrel-n-beeps"
+readelf -d "$APP" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\./lib/vantrel-n-beeps\]' ||
+    fail "run path: $(readelf -d "$APP" | grep -E 'RPATH|RUNPATH')"
+unset LD_LIBRARY_PATH
+resolved=$(ldd "$APP" | awk '$1 == "libvantrel.so" {print $3}')
+[[ "$(realpath "$resolved")" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
+    fail "libvantrel.so resolves to '$resolved'"
+
+# Started from a directory holding a libvantrel.so that refuses to work, so picking up the
+# current directory's copy would show at once.
+start_display
+cd "$BUILD_DIR/refused-library"
+start_app disk
+cd - >/dev/null
+wid=$(main_window) || fail "no main window"
+[[ -n "$wid" ]] || fail "no main window"
+loaded=$(awk '/libvantrel\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u)
+[[ "$loaded" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
+    fail "the program loaded '$loaded'"
+
+wait_for_sound 2 5
+"$BUILD_DIR/audio-match" "$WORK/audio.raw" 0.5 1 "$BUILD_DIR/assets/tracks/01.xm" 2 ||
+    fail "the installed program does not play track 1"
+
+wmctrl -c "$TITLE"
+expect_exit 0
+echo "package: passed"
