@@ -48,7 +48,23 @@ bool EnvIs(const char* name, const char* value) {
 
 }  // namespace
 
-SdlVideo::SdlVideo() { ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+SdlVideo::SdlVideo() {
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok_) return;
+    // When no display server answers, SDL falls back to drivers that show nothing (offscreen,
+    // dummy), and the program would run unseen for ever. Only a caller that names such a
+    // driver in SDL_VIDEODRIVER gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                 std::strcmp(driver, "dummy") == 0);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display server answers (DISPLAY=%s)",
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        ok_ = false;
+    }
+}
 
 SdlVideo::~SdlVideo() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
