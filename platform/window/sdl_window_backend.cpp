@@ -5,12 +5,16 @@
 #include <thread>
 
 #include "platform/paint/paint_box32.h"
+#include "platform/window/x11_window_size.h"
 
 namespace vantrel::window {
 
 namespace {
 
 constexpr int kFallbackRefreshRate = 60;  // what a display that reports 0 Hz is taken to run at
+// How long a window manager may take to carry out a full-screen request after SDL's own wait.
+constexpr int kFullScreenGraceMs = 200;
+constexpr int kFullScreenPollMs = 10;
 
 uint16_t VirtualKey(SDL_Keycode sym) {
     switch (sym) {
@@ -277,11 +281,35 @@ bool SdlWindowBackend::EnterFullScreenPresentation() {
     const int left = Left();
     const int top = Top();
     if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    if (!CoversDesktop()) {
+        // SDL reports success, and takes the desktop's size for the window, even when nothing
+        // carries the request out (X11 without a window manager). Undo it so that SDL's idea
+        // of the window matches the screen again, and report the switch as failed.
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_SetWindowSize(window_.get(), frame_width_, frame_height_);
+        MoveOuterCorner(left, top);
+        return false;
+    }
     windowed_left_ = left;
     windowed_top_ = top;
     windowed_border_ = BorderStyle::Dialog;
     full_screen_ = true;
     return true;
+}
+
+bool SdlWindowBackend::CoversDesktop() const {
+    SDL_DisplayMode desktop{};
+    const int display_index = SDL_GetWindowDisplayIndex(window_.get());
+    if (SDL_GetDesktopDisplayMode(display_index < 0 ? 0 : display_index, &desktop) != 0) {
+        return true;  // nothing to compare with: go by SDL's word
+    }
+    for (int waited = 0;; waited += kFullScreenPollMs) {
+        int width = 0, height = 0;
+        if (!X11WindowSize(window_.get(), width, height)) return true;
+        if (width >= desktop.w && height >= desktop.h) return true;
+        if (waited >= kFullScreenGraceMs) return false;
+        SDL_Delay(kFullScreenPollMs);
+    }
 }
 
 bool SdlWindowBackend::LeaveFullScreenPresentation() {

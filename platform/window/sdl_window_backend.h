@@ -69,6 +69,8 @@ private:
     void WaitForNextRefresh();
     void GetBorders(int& left, int& top) const;
     void MoveOuterCorner(int left, int top);
+    // True once the window really covers the desktop after a full-screen request.
+    bool CoversDesktop() const;
 
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
