@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev
+  # the window layer asks the X server for the window's real size to confirm full-screen
+  libx11-dev
   # tests: unit tests, two independent module readers, sound checks
   libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
   # tests: the real window headless, real keys, screenshots
@@ -13,6 +15,9 @@ packages=(
   # the Debian package: cpack finds the run-time libraries with dpkg-shlibdeps (dpkg-dev),
   # which needs file; desktop-file-validate checks the desktop entry
   dpkg-dev file desktop-file-utils
+  # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its
+  # sanitizer runtimes; g++ brings AddressSanitizer, UBSan and ThreadSanitizer itself
+  clang libclang-rt-14-dev
   # benchmarks
   libbenchmark-dev libpixman-1-dev
 )
