@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kFallbackRefreshRate = 60;  // what a display that reports 0 Hz is taken to run at
 // How long a window manager may take to carry out a full-screen request after SDL's own wait.
-constexpr int kFullScreenGraceMs = 200;
+constexpr int kFullScreenGraceMs = 500;
 constexpr int kFullScreenPollMs = 10;
 
 uint16_t VirtualKey(SDL_Keycode sym) {
