@@ -1,0 +1,202 @@
+// A long headless run: VANTREL_SOAK_FRAMES frames (1,000,000 by default) of the real frame
+// routine, with Enter on the next track every 1,000 frames. The resident size may not grow by
+// a megabyte after the warm-up, and the frame state at the end must be the one the animation
+// rules give for that many frames, worked out here in closed form: the angle, both wave phases
+// and the whole wave table, the scroll position and the strip offset with its direction.
+// The executable is linked with LeakSanitizer where no other sanitizer is in use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/headless_form.h"
+
+namespace vantrel::robust {
+namespace {
+
+constexpr int64_t kDefaultFrames = 1000000;
+constexpr int64_t kWarmUpFrames = 20000;
+constexpr int64_t kSwitchEvery = 1000;
+constexpr int64_t kSampleEvery = 50000;
+constexpr int64_t kMaxGrowthBytes = 1 << 20;
+
+int64_t SoakFrames() {
+    const char* set = std::getenv("VANTREL_SOAK_FRAMES");
+    return set != nullptr ? std::strtoll(set, nullptr, 10) : kDefaultFrames;
+}
+
+int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * 4096;
+}
+
+// The state before frame n + 1 is drawn, that is after n frames, from the rules alone.
+struct FrameState {
+    float angle;
+    int32_t phase1, phase2;
+    int32_t scroll_x, scroll_pos;
+    int32_t raster_offset;
+    bool raster_up;
+};
+
+FrameState StateAfter(int64_t n) {
+    FrameState s{};
+    // 1.5 degrees a frame, exact in a float below 2^23; 8,388,000 degrees (23,300 turns)
+    // are taken off when the angle reaches them.
+    s.angle = static_cast<float>(std::fmod(1.5 * static_cast<double>(n), 8388000.0));
+    if (n == 0) {
+        s.phase1 = s.phase2 = 0;
+    } else {
+        // Period 205 from the first frame on: phase 1 runs 2, 4, ..., 410; phase 2 runs
+        // 4, 8, ..., 412 (103 values), then 6, 10, ..., 410 (102 values).
+        const int64_t m = (n - 1) % 205;
+        s.phase1 = static_cast<int32_t>(2 * m + 2);
+        s.phase2 = static_cast<int32_t>(m < 103 ? 4 * (m + 1) : 6 + 4 * (m - 103));
+    }
+    // The text's first position leads the window for 42 frames (ScrollX 0 ... -41), every
+    // later one of positions 2 ... 3335 for 30 (ScrollX -12 ... -41); the text then restarts
+    // with ScrollX at -1, so later rounds are one frame shorter: 100,062 frames, then 100,061.
+    constexpr int64_t kFirstRound = 42 + 3334 * 30;
+    const int64_t g = n < kFirstRound ? n : (n - kFirstRound) % (kFirstRound - 1) + 1;
+    if (g < 42) {
+        s.scroll_pos = 1;
+        s.scroll_x = static_cast<int32_t>(-g);
+    } else {
+        s.scroll_pos = static_cast<int32_t>(2 + (g - 42) / 30);
+        s.scroll_x = static_cast<int32_t>(-12 - (g - 42) % 30);
+    }
+    // The strip offset climbs 0 ... 701 and falls back to 0: period 1,402 frames.
+    const int64_t t = n % 1402;
+    s.raster_offset = static_cast<int32_t>(t <= 701 ? t : 1402 - t);
+    s.raster_up = t <= 700;
+    return s;
+}
+
+// The sine tables from their definition, in double precision.
+int32_t Sine(int k, double amplitude) {
+    if (k < 0 || k > 410) return 0;
+    return static_cast<int32_t>(std::lround(std::sin(2.0 * k * M_PI / 410.0) * amplitude)) +
+           static_cast<int32_t>(amplitude);
+}
+
+TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
+    const int64_t frames = SoakFrames();
+    ASSERT_GT(frames, kWarmUpFrames);
+    app::HeadlessForm headless;
+    app::TMainForm& form = headless.form;
+
+    int64_t warm_resident = 0, peak_resident = 0;
+    FrameState before_last{};
+    for (int64_t n = 1; n <= frames; ++n) {
+        if (n == frames) before_last = StateAfter(n - 1);
+        bool done = true;
+        form.AppIdle(done);
+        ASSERT_FALSE(done);
+        if (n % kSwitchEvery == 0) {
+            // Enter on the next track; after track 14 back up to track 1.
+            uint16_t key = window::kVkDown;
+            if (form.Tracks.SelectedTrack == 14) {
+                key = window::kVkUp;
+                for (int i = 0; i < 12; ++i) form.FormKeyDown(key, {});
+            }
+            form.FormKeyDown(key, {});
+            uint16_t enter = window::kVkReturn;
+            form.FormKeyDown(enter, {});
+        }
+        if (n == kWarmUpFrames) warm_resident = ResidentBytes();
+        if (n >= kWarmUpFrames && n % kSampleEvery == 0)
+            peak_resident = std::max(peak_resident, ResidentBytes());
+    }
+    const int64_t end_resident = ResidentBytes();
+    peak_resident = std::max(peak_resident, end_resident);
+    std::printf(
+        "resident after %lld warm-up frames: %lld KiB; after %lld frames: %lld KiB "
+        "(peak %lld KiB, growth %lld KiB)\n",
+        static_cast<long long>(kWarmUpFrames), static_cast<long long>(warm_resident / 1024),
+        static_cast<long long>(frames), static_cast<long long>(end_resident / 1024),
+        static_cast<long long>(peak_resident / 1024),
+        static_cast<long long>((peak_resident - warm_resident) / 1024));
+    ::testing::Test::RecordProperty("resident_growth_kib",
+                                    std::to_string((peak_resident - warm_resident) / 1024));
+    EXPECT_LT(peak_resident - warm_resident, kMaxGrowthBytes);
+
+    const FrameState want = StateAfter(frames);
+    EXPECT_EQ(form.Angle, want.angle);
+    EXPECT_EQ(form.Waves.WavePhase1, want.phase1);
+    EXPECT_EQ(form.Waves.WavePhase2, want.phase2);
+    EXPECT_EQ(form.Scroller.ScrollX, want.scroll_x);
+    EXPECT_EQ(form.Scroller.ScrollPos, want.scroll_pos);
+    EXPECT_EQ(form.Scroller.RasterOffset, want.raster_offset);
+    EXPECT_EQ(form.Scroller.RasterUp, want.raster_up);
+    const int64_t switches = frames / kSwitchEvery;
+    EXPECT_EQ(form.Tracks.SelectedTrack, 1 + switches % 14);
+
+    // The last frame's wave, read at the phases it was drawn with.
+    for (int k = -30; k <= 420; ++k) {
+        int32_t want_wave = 0;
+        if (k <= 410) {
+            const int ia = (before_last.phase1 + k) % 410;
+            const int ib = (before_last.phase2 + k) % 410;
+            want_wave = Sine(ia, 30.0) * (ia >= 0) + Sine(ib, 60.0) * (ib >= 0);
+        }
+        ASSERT_EQ(form.Waves.Wave[k], want_wave) << "Wave[" << k << "]";
+    }
+}
+
+// The closed forms above against a plain frame-by-frame stepping of the same rules, over more
+// than two rounds of the text and past the point where the angle wraps.
+struct RuleStepper {
+    FrameState s{0.0f, 0, 0, 0, 1, 0, true};
+    void Frame() {
+        s.phase1 = s.phase1 % 410 + 2;
+        s.phase2 = s.phase2 % 410 + 4;
+        s.angle += 1.5f;
+        if (s.angle >= 8388000.0f) s.angle -= 8388000.0f;
+        if (s.raster_up) {
+            s.raster_offset += 1;
+        } else {
+            s.raster_offset -= 1;
+            if (s.raster_offset <= 0) s.raster_up = true;
+        }
+        if (s.raster_offset > 700) s.raster_up = false;
+        if (s.scroll_x < -40) {
+            s.scroll_x += 30;
+            s.scroll_pos += 1;
+        }
+        if (s.scroll_pos >= 3336) {
+            s.scroll_x = 0;
+            s.scroll_pos = 1;
+        }
+        s.scroll_x -= 1;
+    }
+};
+
+TEST(SoakTest, ClosedFormsAgreeWithSteppingTheRules) {
+    RuleStepper stepper;
+    for (int64_t n = 0; n <= 5600000; ++n) {
+        const FrameState want = StateAfter(n);
+        const FrameState& got = stepper.s;
+        const bool same =
+            got.angle == want.angle && got.phase1 == want.phase1 && got.phase2 == want.phase2 &&
+            got.scroll_x == want.scroll_x && got.scroll_pos == want.scroll_pos &&
+            got.raster_offset == want.raster_offset && got.raster_up == want.raster_up;
+        ASSERT_TRUE(same) << "after " << n << " frames";
+        stepper.Frame();
+    }
+    // Anchors stated with the rules: after the first frame, and once the first position has
+    // led the window for 42 frames.
+    EXPECT_EQ(StateAfter(1).phase1, 2);
+    EXPECT_EQ(StateAfter(1).phase2, 4);
+    EXPECT_EQ(StateAfter(42).scroll_x, -12);
+    EXPECT_EQ(StateAfter(42).scroll_pos, 2);
+    EXPECT_EQ(StateAfter(5592000).angle, 0.0f);
+}
+
+}  // namespace
+}  // namespace vantrel::robust
