@@ -47,7 +47,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps reads the installed files and declares exactly the libraries they load (SDL2,
-# libopenmpt and the C and C++ run-time), with the versions they need.
+# dpkg-shlibdeps reads the installed files and declares exactly the libraries they load, with
+# the versions they need; a library linked or dropped later changes the list by itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

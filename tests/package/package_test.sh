@@ -19,11 +19,6 @@ field() { dpkg-deb -f "$deb" "$1"; }
     fail "Architecture: $(field Architecture)"
 [[ -n "$(field Version)" && -n "$(field Maintainer)" && -n "$(field Description)" ]] ||
     fail "a required field is empty"
-# The program needs SDL2 and the C and C++ run-time; the audio library adds libopenmpt. The
-# PNG library belongs to vantrel-dump, which is not in the package.
-depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort | paste -sd ' ')
-[[ "$depends" == "libc6 libgcc-s1 libopenmpt0 libsdl2-2.0-0 libstdc++6" ]] ||
-    fail "Depends: $(field Depends)"
 
 files=$(dpkg -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | paste -sd ' ')
 want="./usr/bin/vantrel-n-beeps ./usr/lib/vantrel-n-beeps/libvantrel.so"
@@ -35,6 +30,37 @@ done
 
 ROOT="$WORK/root"
 dpkg -x "$deb" "$ROOT"
+
+# The Debian package that holds library file $1 (merged /usr: either spelling may be listed).
+owner() {
+    local path
+    for path in "$1" "/usr$1" "${1#/usr}" "$(realpath "$1")"; do
+        dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+    done
+    fail "no package holds $1"
+}
+# The packages holding the libraries that the package's own files load directly.
+needed_packages() {
+    local file so
+    find "$ROOT" -type f | while read -r file; do
+        readelf -h "$file" >/dev/null 2>&1 || continue
+        for so in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+            [[ "$so" == libvantrel.so ]] && continue
+            owner "$(ldd "$file" | awk -v so="$so" '$1 == so {print $3}')"
+        done
+    done | sort -u | paste -sd ' '
+}
+# Depends names exactly those: SDL2, libopenmpt (for the audio library), the C and C++
+# run-time and whatever else the program links; not the PNG library, which only vantrel-dump
+# uses and which is not in the package.
+depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort | paste -sd ' ')
+needed=$(needed_packages)
+[[ "$depends" == "$needed" ]] || fail "Depends: $(field Depends); the files load: $needed"
+for want in libsdl2-2.0-0 libopenmpt0; do
+    [[ " $depends " == *" $want "* ]] || fail "Depends lacks $want"
+done
+[[ "$depends" != *libpng* ]] || fail "Depends names the PNG library"
+
 for size in 48 128 256; do
     got=$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png")
     [[ "$got" == "${size}x${size}" ]] || fail "the ${size} px icon is $got"
