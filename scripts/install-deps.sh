@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the music disk needs to build, run and be tested.
+# Installs the Debian packages the music disk needs to build and run it (`install-deps.sh
+# build`) or also to test and benchmark it (`install-deps.sh all`, the default).
 # This is the one list of them; the run and test commands both call this script.
 set -euo pipefail
 
-packages=(
-  # build
+build_packages=(
   g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev
   # the window layer asks the X server for the window's real size to confirm full-screen
   libx11-dev
+)
+test_packages=(
   # tests: unit tests, two independent module readers, sound checks
   libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
   # tests: the real window headless, real keys, screenshots
@@ -21,6 +23,13 @@ packages=(
   # benchmarks
   libbenchmark-dev libpixman-1-dev
 )
+
+packages=("${build_packages[@]}")
+case "${1:-all}" in
+  build) ;;
+  all) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [build|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
