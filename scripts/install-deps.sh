@@ -8,15 +8,17 @@ build_packages=(
   g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev
   # the window layer asks the X server for the window's real size to confirm full-screen
   libx11-dev
+  # the Debian package: cpack finds its run-time libraries with dpkg-shlibdeps (dpkg-dev),
+  # which needs file
+  dpkg-dev file
 )
 test_packages=(
   # tests: unit tests, two independent module readers, sound checks
   libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
   # tests: the real window headless, real keys, screenshots
   xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
-  # the Debian package: cpack finds the run-time libraries with dpkg-shlibdeps (dpkg-dev),
-  # which needs file; desktop-file-validate checks the desktop entry
-  dpkg-dev file desktop-file-utils
+  # the package test checks the desktop entry with desktop-file-validate
+  desktop-file-utils
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its
   # sanitizer runtimes; g++ brings AddressSanitizer, UBSan and ThreadSanitizer itself
   clang libclang-rt-14-dev
