@@ -54,20 +54,9 @@ expect_track() {
     fail "the sound is not track $track (best matches:$tries)"
 }
 
-# The main window's id. xdotool's search stops with an X error when a window it looks at
-# vanishes meanwhile (the renderer may replace the window), so a failed search is tried again.
-find_window() {
-    local wid
-    for _ in 1 2 3; do
-        wid=$(main_window 2>/dev/null) && [[ -n "$wid" ]] && { echo "$wid"; return 0; }
-        sleep 0.2
-    done
-    fail "no main window"
-}
-
 start_display
 start_app disk
-WID=$(find_window)
+WID=$(main_window) || fail "no main window"
 
 wait_for_sound 2 5
 expect_track 01 0.50 2
@@ -85,11 +74,12 @@ last_enter=$enter
 before=$(client_geometry "$WID")
 xdotool key alt+Return
 sleep 1.5
-read -r _ _ w h <<<"$(client_geometry "$(find_window)")"
+WID=$(main_window) || fail "no main window"
+read -r _ _ w h <<<"$(client_geometry "$WID")"
 [[ "$w" == 1024 && "$h" == 768 ]] || fail "full screen shows the window at ${w}x${h}"
 xdotool key alt+Return
 sleep 1.5
-WID=$(find_window)
+WID=$(main_window) || fail "no main window"
 after=$(client_geometry "$WID")
 [[ "$before" == "$after" ]] || fail "back from full screen at '$after', was '$before'"
 

@@ -51,9 +51,17 @@ start_app() {
     APP_PID=$!
 }
 
-# Prints the id of the program's visible main window, waiting up to 10 s for it.
+# Prints the id of the program's visible main window, waiting up to 10 s for it. xdotool's
+# search stops with an X error when a window it looks at vanishes meanwhile (a dismissed
+# dialog, or a renderer replacing its window), so a failed search is tried again.
 main_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^${TITLE}\$" | head -n 1
+    local wid
+    for _ in 1 2 3; do
+        wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${TITLE}\$" 2>/dev/null |
+            head -n 1) && [[ -n "$wid" ]] && { echo "$wid"; return 0; }
+        sleep 0.2
+    done
+    return 1
 }
 
 # Waits up to $2 seconds (default 10) for the program to end and checks its exit code is $1.

@@ -81,24 +81,13 @@ resolved=$(ldd "$APP" | awk '$1 == "libvantrel.so" {print $3}')
 [[ "$(realpath "$resolved")" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
     fail "libvantrel.so resolves to '$resolved'"
 
-# The main window's id. xdotool's search stops with an X error when a window it looks at
-# vanishes meanwhile (the renderer may replace the window), so a failed search is tried again.
-find_window() {
-    local wid
-    for _ in 1 2 3; do
-        wid=$(main_window 2>/dev/null) && [[ -n "$wid" ]] && { echo "$wid"; return 0; }
-        sleep 0.2
-    done
-    fail "no main window"
-}
-
 # Started from a directory holding a libvantrel.so that refuses to work, so picking up the
 # current directory's copy would show at once.
 start_display
 cd "$BUILD_DIR/refused-library"
 start_app disk
 cd - >/dev/null
-find_window >/dev/null
+main_window >/dev/null || fail "no main window"
 loaded=$(awk '/libvantrel\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u)
 [[ "$loaded" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
     fail "the program loaded '$loaded'"
