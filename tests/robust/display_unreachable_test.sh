@@ -10,7 +10,8 @@ fail() {
 }
 
 number=$((6000 + RANDOM % 3000))
-while [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+# A display number no server answers on.
+while xdpyinfo -display ":$number" >/dev/null 2>&1; do number=$((number + 1)); done
 # A session's runtime folder, as a desktop has one, so that SDL's look for a Wayland
 # compositor stays quiet.
 mkdir -m 700 "$work/run"
