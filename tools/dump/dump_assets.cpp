@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "assets/embedded.h"
+#include "effects/scroll_text.h"
 
 namespace vantrel::dump {
 
@@ -35,7 +36,9 @@ bool DumpAssets(const std::filesystem::path& dir) {
         if (!WriteFile(dir / "tracks" / name, modules[i].data, modules[i].size)) return false;
     }
     auto menu = assets::MenuText();
-    return WriteFile(dir / "menu.txt", menu.data(), menu.size());
+    auto text = effects::ScrollText();
+    return WriteFile(dir / "menu.txt", menu.data(), menu.size()) &&
+           WriteFile(dir / "scrolltext.bin", text.data(), text.size());
 }
 
 }  // namespace vantrel::dump
