@@ -5,6 +5,7 @@
 // and the whole wave table, the scroll position and the strip offset with its direction.
 // The executable is linked with LeakSanitizer where no other sanitizer is in use.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -33,7 +34,7 @@ int64_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     int64_t size = 0, resident = 0;
     statm >> size >> resident;
-    return resident * 4096;
+    return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // The state before frame n + 1 is drawn, that is after n frames, from the rules alone.
@@ -78,7 +79,7 @@ FrameState StateAfter(int64_t n) {
     return s;
 }
 
-// The sine tables from their definition, in double precision.
+// The sine tables from their definition, in double precision; entries outside 0 ... 410 are 0.
 int32_t Sine(int k, double amplitude) {
     if (k < 0 || k > 410) return 0;
     return static_cast<int32_t>(std::lround(std::sin(2.0 * k * M_PI / 410.0) * amplitude)) +
@@ -143,7 +144,7 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
         if (k <= 410) {
             const int ia = (before_last.phase1 + k) % 410;
             const int ib = (before_last.phase2 + k) % 410;
-            want_wave = Sine(ia, 30.0) * (ia >= 0) + Sine(ib, 60.0) * (ib >= 0);
+            want_wave = Sine(ia, 30.0) + Sine(ib, 60.0);
         }
         ASSERT_EQ(form.Waves.Wave[k], want_wave) << "Wave[" << k << "]";
     }
