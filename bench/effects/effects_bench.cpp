@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "assets/images/image_list.h"
+#include "bench/bench_images.h"
 #include "effects/rotating_picture.h"
 #include "effects/sine_scroller.h"
 #include "effects/wave_tables.h"
@@ -17,10 +18,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-const paint::Bitmap32List& Images() {
-    static const paint::Bitmap32List images = assets::CreateImageList();
-    return images;
-}
+using bench::Images;
 
 const paint::Bitmap32& Picture() {
     return Images().Bitmap(assets::kBackgroundPicture);

@@ -8,6 +8,7 @@
 
 #include "assets/fonts/fonts.h"
 #include "assets/images/image_list.h"
+#include "bench/bench_images.h"
 #include "platform/paint/bitmap32.h"
 #include "platform/paint/paint_box32.h"
 
@@ -17,10 +18,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-const paint::Bitmap32List& Images() {
-    static const paint::Bitmap32List images = assets::CreateImageList();
-    return images;
-}
+using bench::Images;
 
 void BM_Memcpy480k(benchmark::State& state) {
     std::vector<unsigned char> from(kWidth * kHeight * 4, 1);
