@@ -2,32 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "assets/embedded.h"
 #include "effects/scroll_text.h"
+#include "tools/dump/output_files.h"
 
 namespace vantrel::dump {
 
-namespace {
-
-bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) std::fprintf(stderr, "vantrel-dump: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
-}  // namespace
-
 bool DumpAssets(const std::filesystem::path& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir / "tracks", error);
-    if (error) {
-        std::fprintf(stderr, "vantrel-dump: cannot create %s: %s\n", (dir / "tracks").c_str(),
-                     error.message().c_str());
-        return false;
-    }
+    if (!CreateFolder(dir / "tracks")) return false;
     auto modules = assets::TrackModules();
     for (std::size_t i = 0; i < modules.size(); ++i) {
         if (modules[i].data == nullptr) continue;

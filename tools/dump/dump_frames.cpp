@@ -6,19 +6,14 @@
 
 #include "app/headless_form.h"
 #include "tools/dump/dump_images.h"
+#include "tools/dump/output_files.h"
 #include "tools/dump/png_writer.h"
 
 namespace vantrel::dump {
 
 bool DumpFrames(const std::filesystem::path& dir, const std::vector<long>& frames,
                 int selected_track) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "vantrel-dump: cannot create %s: %s\n", dir.c_str(),
-                     error.message().c_str());
-        return false;
-    }
+    if (!CreateFolder(dir)) return false;
     app::HeadlessForm headless;
     app::TMainForm& form = headless.form;
     form.Tracks.SelectedTrack = selected_track;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/images/image_list.h"
+#include "tools/dump/output_files.h"
 #include "tools/dump/png_writer.h"
 
 namespace vantrel::dump {
@@ -96,10 +97,7 @@ bool DumpIcon(int size, const std::filesystem::path& file) {
         std::fprintf(stderr, "vantrel-dump: the banner holds no logo\n");
         return false;
     }
-    if (file.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-    }
+    if (file.has_parent_path() && !CreateFolder(file.parent_path())) return false;
     return WritePng(file, icon);
 }
 

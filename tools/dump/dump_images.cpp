@@ -1,10 +1,10 @@
 #include "tools/dump/dump_images.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "assets/images/image_list.h"
+#include "tools/dump/output_files.h"
 #include "tools/dump/png_writer.h"
 
 namespace vantrel::dump {
@@ -31,21 +31,11 @@ std::vector<std::uint8_t> ImageDataBlock(const paint::Bitmap32& bitmap) {
 
 bool WriteRawImage(const std::filesystem::path& path, const paint::Bitmap32& bitmap) {
     const std::vector<std::uint8_t> block = ImageDataBlock(bitmap);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(block.data()),
-              static_cast<std::streamsize>(block.size()));
-    if (!out) std::fprintf(stderr, "vantrel-dump: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
+    return WriteFile(path, block.data(), block.size());
 }
 
 bool DumpImages(const std::filesystem::path& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "vantrel-dump: cannot create %s: %s\n", dir.c_str(),
-                     error.message().c_str());
-        return false;
-    }
+    if (!CreateFolder(dir)) return false;
     const paint::Bitmap32List images = assets::CreateImageList();
     for (int i = 0; i < images.Count(); ++i) {
         const std::string name = "image" + std::to_string(i);
