@@ -613,6 +613,11 @@ void Parser::PatternLine() {
             Fail("row " + std::string(text.substr(0, digits)) +
                  " does not come after the previous row " + std::to_string(last_row_));
         }
+        // Checked while still a long: a number past the int range would wrap to a negative row.
+        if (*number >= pattern_->rows) {
+            Fail("row " + std::string(text.substr(0, digits)) + " lies beyond the pattern's " +
+                 std::to_string(pattern_->rows) + " rows");
+        }
         row = static_cast<int>(*number);
         text = text.substr(bar);
     }
