@@ -39,20 +39,40 @@ inline std::uint32_t BlendAlpha(Color32 F, std::uint32_t master) {
     return master == 255 ? fa : (fa * master + 127) / 255;
 }
 
-void CombineRow(Color32* dst, const Color32* src, int count, const Bitmap32& source) {
+// Combines a block of rows of `count` pixels each; the draw mode is looked at once. The
+// scroller draws 1,350 one-pixel-wide columns a frame, so a one-pixel row is a plain
+// assignment rather than a call to memcpy.
+template <typename DstRow, typename SrcRow>
+void CombineRows(int rows, int count, DstRow dst_row, SrcRow src_row, const Bitmap32& source) {
     switch (source.draw_mode()) {
         case DrawMode::Opaque:
-            std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(Color32));
+            for (int r = 0; r < rows; ++r) {
+                if (count == 1) {
+                    *dst_row(r) = *src_row(r);
+                } else {
+                    std::memcpy(dst_row(r), src_row(r),
+                                static_cast<std::size_t>(count) * sizeof(Color32));
+                }
+            }
             break;
         case DrawMode::Blend: {
             const std::uint32_t master = source.master_alpha();
-            for (int i = 0; i < count; ++i)
-                dst[i] = BlendPixel(src[i], dst[i], BlendAlpha(src[i], master));
+            for (int r = 0; r < rows; ++r) {
+                Color32* dst = dst_row(r);
+                const Color32* src = src_row(r);
+                for (int i = 0; i < count; ++i) {
+                    dst[i] = BlendPixel(src[i], dst[i], BlendAlpha(src[i], master));
+                }
+            }
             break;
         }
         case DrawMode::Custom:
             if (const auto& combine = source.on_pixel_combine()) {
-                for (int i = 0; i < count; ++i) combine(src[i], dst[i], source.master_alpha());
+                for (int r = 0; r < rows; ++r) {
+                    Color32* dst = dst_row(r);
+                    const Color32* src = src_row(r);
+                    for (int i = 0; i < count; ++i) combine(src[i], dst[i], source.master_alpha());
+                }
             }
             break;
     }
@@ -132,15 +152,24 @@ void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) 
     const int count = clip.Width();
     if (src_rect.Width() == dst.Width() && src_rect.Height() == dst.Height()) {
         const int sx = src_rect.left + (clip.left - dst.left);
-        for (int y = clip.top; y < clip.bottom; ++y) {
-            const int sy = src_rect.top + (y - dst.top);
-            CombineRow(ScanLine(y) + clip.left, src.ScanLine(sy) + sx, count, src);
-        }
+        const int sy = src_rect.top + (clip.top - dst.top);
+        CombineRows(
+            clip.Height(), count, [&](int r) { return ScanLine(clip.top + r) + clip.left; },
+            [&](int r) { return src.ScanLine(sy + r) + sx; }, src);
         return;
     }
 
-    const AxisMap map_x(src_rect.Width(), dst.Width());
     const AxisMap map_y(src_rect.Height(), dst.Height());
+    if (src_rect.Width() == dst.Width()) {
+        // Stretched only vertically (the scroller's upper strip): whole rows, mapped.
+        const int sx = src_rect.left + (clip.left - dst.left);
+        CombineRows(
+            clip.Height(), count, [&](int r) { return ScanLine(clip.top + r) + clip.left; },
+            [&](int r) { return src.ScanLine(src_rect.top + map_y(clip.top + r - dst.top)) + sx; },
+            src);
+        return;
+    }
+    const AxisMap map_x(src_rect.Width(), dst.Width());
     for (int y = clip.top; y < clip.bottom; ++y) {
         const Color32* src_row = src.ScanLine(src_rect.top + map_y(y - dst.top)) + src_rect.left;
         Color32* dst_row = ScanLine(y);
