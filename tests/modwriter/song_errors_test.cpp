@@ -67,6 +67,9 @@ const BrokenSource kBroken[] = {
     {"row number goes back", kHead + "05 | C-5\n03 | C-5\n", 11,
      "does not come after the previous row 5"},
     {"row beyond the pattern", kHead + "08 | C-5\n", 10, "beyond the pattern's 8 rows"},
+    // Once wrapped to a negative row and wrote outside the pattern's cells.
+    {"row number beyond any integer", kHead + "2444000001793484632 | C-5\n", 10,
+     "beyond the pattern's 8 rows"},
     {"row number without bar", kHead + "10 C-5\n", 10, "must be followed by '|'"},
     {"unreadable cell word", kHead + "   | H-4 01\n", 10, "cannot read 'H-4'"},
     {"fields out of order", kHead + "   | 01 C-5\n", 10, "out of place"},
