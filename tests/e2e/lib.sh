@@ -23,7 +23,7 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and openbox on it.
+# Starts Xvfb on a free display number and, unless told --no-window-manager, openbox on it.
 start_display() {
     exec 3>"$WORK/display"
     Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 >"$WORK/xvfb.log" 2>&1 &
@@ -35,6 +35,7 @@ start_display() {
     done
     [[ -s "$WORK/display" ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$WORK/display")"
+    [[ "${1:-}" == --no-window-manager ]] && return 0
     openbox >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     for _ in $(seq 100); do

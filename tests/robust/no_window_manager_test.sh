@@ -6,17 +6,7 @@
 BUILD_DIR=$1
 source "$(dirname "$0")/../e2e/lib.sh"
 
-# Xvfb alone, without the window manager that start_display adds.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [[ -s "$WORK/display" ]] && break
-    sleep 0.05
-done
-[[ -s "$WORK/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$WORK/display")"
+start_display --no-window-manager
 
 start_app dummy
 wid=$(main_window) || fail "no main window"
