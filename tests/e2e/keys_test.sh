@@ -17,11 +17,16 @@ highlight_on() {
     /usr/bin/convert "$WORK/shot.png" "rgb:$WORK/shot.rgb"
     $CHECK highlight "$WORK/shot.rgb" 400 $((80 + 13 * $1 + 10)) "$WORK/line.rgb"
 }
-# The highlight is on line $1 and not on line $2 (the scroller may hide part of a row).
+# The highlight is on line $1 and not on line $2. The scroller passes over the menu and may
+# hide much of a row, so a shot that cannot tell is taken again a moment later.
 expect_highlight() {
     local on off
-    on=$(highlight_on "$1") off=$(highlight_on "$2")
-    ((on > 120 && off < 100)) || fail "highlight: line $1 has $on, line $2 has $off"
+    for _ in 1 2 3 4 5; do
+        on=$(highlight_on "$1") off=$(highlight_on "$2")
+        ((on > 120 && off < 100)) && return 0
+        sleep 0.3
+    done
+    fail "highlight: line $1 has $on, line $2 has $off"
 }
 
 start_display
