@@ -158,20 +158,25 @@ void TMainForm::SkipFrame() {
     Scroller.ScrollX -= 1;
 }
 
-void TMainForm::DrawTitleText(int32_t x, int32_t y, std::string_view text) {
-    paint::Bitmap32& buffer = PaintBox.Buffer();
-    buffer.SetFont(assets::SystemFont(), kBlack);
-    buffer.TextOut(x + kTitleShadow, y + kTitleShadow, text);
-    buffer.SetFont(assets::SystemFont(), kWhite);
+namespace {
+
+// Writes text in black at the shadow's offset, then in white over it.
+void DrawShadowedText(paint::Bitmap32& buffer, const paint::BitmapFont& font, int shadow,
+                      int32_t x, int32_t y, std::string_view text) {
+    buffer.SetFont(font, kBlack);
+    buffer.TextOut(x + shadow, y + shadow, text);
+    buffer.SetFont(font, kWhite);
     buffer.TextOut(x, y, text);
 }
 
+}  // namespace
+
+void TMainForm::DrawTitleText(int32_t x, int32_t y, std::string_view text) {
+    DrawShadowedText(PaintBox.Buffer(), assets::SystemFont(), kTitleShadow, x, y, text);
+}
+
 void TMainForm::DrawMenuText(int32_t x, int32_t y, std::string_view text) {
-    paint::Bitmap32& buffer = PaintBox.Buffer();
-    buffer.SetFont(assets::TerminalFont(), kBlack);
-    buffer.TextOut(x + kMenuShadow, y + kMenuShadow, text);
-    buffer.SetFont(assets::TerminalFont(), kWhite);
-    buffer.TextOut(x, y, text);
+    DrawShadowedText(PaintBox.Buffer(), assets::TerminalFont(), kMenuShadow, x, y, text);
 }
 
 void TMainForm::DrawScroller(int32_t x, int32_t y) {

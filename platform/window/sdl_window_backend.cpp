@@ -226,20 +226,29 @@ void SdlWindowBackend::GetBorders(int& left, int& top) const {
     }
 }
 
-int SdlWindowBackend::Left() const {
-    if (full_screen_) return windowed_left_;
+void SdlWindowBackend::OuterCorner(int& left, int& top) const {
+    if (full_screen_) {
+        left = windowed_left_;
+        top = windowed_top_;
+        return;
+    }
     int x = 0, y = 0, border_left = 0, border_top = 0;
     SDL_GetWindowPosition(window_.get(), &x, &y);
     GetBorders(border_left, border_top);
-    return x - border_left;
+    left = x - border_left;
+    top = y - border_top;
+}
+
+int SdlWindowBackend::Left() const {
+    int left = 0, top = 0;
+    OuterCorner(left, top);
+    return left;
 }
 
 int SdlWindowBackend::Top() const {
-    if (full_screen_) return windowed_top_;
-    int x = 0, y = 0, border_left = 0, border_top = 0;
-    SDL_GetWindowPosition(window_.get(), &x, &y);
-    GetBorders(border_left, border_top);
-    return y - border_top;
+    int left = 0, top = 0;
+    OuterCorner(left, top);
+    return top;
 }
 
 void SdlWindowBackend::MoveOuterCorner(int left, int top) {

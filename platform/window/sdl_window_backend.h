@@ -69,6 +69,8 @@ private:
     void WaitForNextRefresh();
     void GetBorders(int& left, int& top) const;
     void MoveOuterCorner(int left, int top);
+    // The window's outer top-left corner; while full-screen, the one it will return to.
+    void OuterCorner(int& left, int& top) const;
     // True once the window really covers the desktop after a full-screen request.
     bool CoversDesktop() const;
 
