@@ -4,8 +4,7 @@ namespace vantrel::app {
 
 namespace {
 
-bool Matches(const display::DisplayModeRecord& mode, int32_t width, int32_t height,
-             int32_t depth) {
+bool Matches(const display::DisplayModeRecord& mode, int32_t width, int32_t height, int32_t depth) {
     return mode.bits_per_pel == static_cast<uint32_t>(depth) &&
            mode.pels_width == static_cast<uint32_t>(width) &&
            mode.pels_height == static_cast<uint32_t>(height);

@@ -3,11 +3,19 @@
 namespace vantrel::app {
 
 namespace {
-int32_t Version() { return music::kExpectedLibraryVersion; }
-int32_t Init(int32_t, int32_t, int32_t) { return 1; }
+int32_t Version() {
+    return music::kExpectedLibraryVersion;
+}
+int32_t Init(int32_t, int32_t, int32_t) {
+    return 1;
+}
 void Nothing() {}
-int32_t Load(int32_t, const void*, uint32_t, uint32_t, uint32_t) { return 1; }
-int32_t Play() { return 1; }
+int32_t Load(int32_t, const void*, uint32_t, uint32_t, uint32_t) {
+    return 1;
+}
+int32_t Play() {
+    return 1;
+}
 }  // namespace
 
 const music::AudioLibrary& SilentAudioLibrary() {

@@ -12,7 +12,7 @@ namespace vantrel::app {
 const music::AudioLibrary& SilentAudioLibrary();
 
 class NoDisplayModes : public display::DisplaySettings {
-public:
+  public:
     bool EnumDisplaySettings(uint32_t, display::DisplayModeRecord&) override { return false; }
     int32_t ChangeDisplaySettings(const display::DisplayModeRecord* mode, uint32_t) override {
         return mode == nullptr ? display::kChangeSuccessful : display::kChangeFailed;

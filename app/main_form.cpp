@@ -1,10 +1,10 @@
 #include "app/main_form.h"
 
 #include "app/display_mode.h"
+#include "assets/fonts/fonts.h"
 #include "assets/images/image_list.h"
 #include "effects/rotating_picture.h"
 #include "effects/sine_scroller.h"
-#include "assets/fonts/fonts.h"
 
 namespace vantrel::app {
 
@@ -36,8 +36,7 @@ constexpr int kFullScreenDepth = 32;
 }  // namespace
 
 TMainForm::TMainForm(window::WindowBackend& backend, window::Application& application,
-                     const music::AudioLibrary& audio_library,
-                     display::DisplaySettings& display)
+                     const music::AudioLibrary& audio_library, display::DisplaySettings& display)
     : ImageList(assets::CreateImageList()),
       Audio(audio_library, [&backend](std::string_view text) { backend.ShowWarning(text); }),
       backend_(backend),
@@ -120,7 +119,9 @@ void TMainForm::LeaveFullScreen() {
     SetDisplayMode(display_, 0, 0, 0);
 }
 
-void TMainForm::PlayTrack(int32_t n) { Audio.PlayTrack(n, Tracks); }
+void TMainForm::PlayTrack(int32_t n) {
+    Audio.PlayTrack(n, Tracks);
+}
 
 void TMainForm::AppIdle(bool& Done) {
     Done = false;
@@ -161,8 +162,8 @@ void TMainForm::SkipFrame() {
 namespace {
 
 // Writes text in black at the shadow's offset, then in white over it.
-void DrawShadowedText(paint::Bitmap32& buffer, const paint::BitmapFont& font, int shadow,
-                      int32_t x, int32_t y, std::string_view text) {
+void DrawShadowedText(paint::Bitmap32& buffer, const paint::BitmapFont& font, int shadow, int32_t x,
+                      int32_t y, std::string_view text) {
     buffer.SetFont(font, kBlack);
     buffer.TextOut(x + shadow, y + shadow, text);
     buffer.SetFont(font, kWhite);

@@ -10,8 +10,8 @@
 #include "effects/sine_scroller.h"
 #include "effects/wave_tables.h"
 #include "music/playback.h"
-#include "platform/display/display_settings.h"
 #include "music/track_table.h"
+#include "platform/display/display_settings.h"
 #include "platform/paint/bitmap32_list.h"
 #include "platform/paint/paint_box32.h"
 #include "platform/window/application.h"
@@ -24,7 +24,7 @@ inline constexpr int kClientWidth = 400;
 inline constexpr int kClientHeight = 300;
 
 class TMainForm {
-public:
+  public:
     TMainForm(window::WindowBackend& backend, window::Application& application,
               const music::AudioLibrary& audio_library, display::DisplaySettings& display);
     ~TMainForm();
@@ -60,7 +60,7 @@ public:
     effects::WaveTables Waves;
     effects::SineScroller Scroller;
 
-private:
+  private:
     void EnterFullScreen();
     void LeaveFullScreen();
 

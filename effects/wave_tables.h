@@ -10,7 +10,7 @@ namespace vantrel::effects {
 
 // A table of 32-bit integers indexed kFirstIndex ... kLastIndex.
 class WaveTable {
-public:
+  public:
     static constexpr int kFirstIndex = -30;
     static constexpr int kLastIndex = 420;
 
@@ -18,12 +18,12 @@ public:
     int32_t operator[](int k) const { return values_[k - kFirstIndex]; }
     void Fill(int32_t value) { values_.fill(value); }
 
-private:
+  private:
     std::array<int32_t, kLastIndex - kFirstIndex + 1> values_{};
 };
 
 class WaveTables {
-public:
+  public:
     static constexpr int kPeriod = 410;
     static constexpr int kFirstComputed = -30;  // Wave is computed from here ...
     static constexpr int kLastComputed = 410;   // ... to here

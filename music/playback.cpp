@@ -35,6 +35,8 @@ void Playback::PlayTrack(int32_t n, const TrackTable& tracks) {
     }
 }
 
-void Playback::StopAudio() { library_.Free(); }
+void Playback::StopAudio() {
+    library_.Free();
+}
 
 }  // namespace vantrel::music

@@ -16,7 +16,7 @@ inline constexpr int32_t kOutputRate = 44100;
 inline constexpr uint32_t kLoadFlags = 261;  // ramp volumes, loop forever, start afresh
 
 class Playback {
-public:
+  public:
     using ShowWarning = std::function<void(std::string_view text)>;
 
     Playback(const AudioLibrary& library, ShowWarning show_warning)
@@ -31,7 +31,7 @@ public:
 
     bool AudioReady = false;
 
-private:
+  private:
     const AudioLibrary& library_;
     ShowWarning show_warning_;
 };

@@ -14,7 +14,7 @@ inline constexpr int kTrackCount = 14;
 inline constexpr int kMenuLineLength = 36;
 
 class TrackTable {
-public:
+  public:
     // Stores the 14 menu lines (track 1 first) and puts the cursor on track 1.
     void InitTrackTable();
 

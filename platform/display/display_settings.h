@@ -27,7 +27,7 @@ struct DisplayModeRecord {
 };
 
 class DisplaySettings {
-public:
+  public:
     virtual ~DisplaySettings() = default;
     // Fills `mode` with listed mode number `mode_number`; false past the end of the list.
     virtual bool EnumDisplaySettings(uint32_t mode_number, DisplayModeRecord& mode) = 0;

@@ -10,7 +10,7 @@
 namespace vantrel::display {
 
 class SdlDisplaySettings : public DisplaySettings {
-public:
+  public:
     SdlDisplaySettings(window::SdlWindowBackend& window, int frame_width, int frame_height)
         : window_(window), frame_width_(frame_width), frame_height_(frame_height) {}
 
@@ -18,7 +18,7 @@ public:
     bool EnumDisplaySettings(uint32_t mode_number, DisplayModeRecord& mode) override;
     int32_t ChangeDisplaySettings(const DisplayModeRecord* mode, uint32_t flags) override;
 
-private:
+  private:
     bool IsScaledFrame(const DisplayModeRecord& mode) const;
 
     window::SdlWindowBackend& window_;

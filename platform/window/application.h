@@ -12,7 +12,7 @@
 namespace vantrel::window {
 
 class Application {
-public:
+  public:
     using IdleHandler = std::function<void(bool& done)>;
     using KeyDownHandler = std::function<void(uint16_t& key, ShiftState shift, bool repeat)>;
 
@@ -36,7 +36,7 @@ public:
     // One pass of the loop; false once the loop has ended.
     bool RunOnePass();
 
-private:
+  private:
     void Dispatch(const Event& event);
 
     WindowBackend& backend_;

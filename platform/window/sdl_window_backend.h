@@ -16,23 +16,22 @@ namespace vantrel::window {
 
 // Owns SDL's video subsystem for as long as it lives.
 class SdlVideo {
-public:
+  public:
     SdlVideo();
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
     bool Ok() const { return ok_; }
 
-private:
+  private:
     bool ok_ = false;
 };
 
 class SdlWindowBackend : public WindowBackend {
-public:
+  public:
     SdlWindowBackend() = default;
 
-    bool CreateMainWindow(std::string_view caption, int client_width,
-                          int client_height) override;
+    bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
     void Show() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
@@ -54,7 +53,7 @@ public:
     bool EnterFullScreenPresentation();
     bool LeaveFullScreenPresentation();
 
-private:
+  private:
     struct WindowDeleter {
         void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     };

@@ -12,9 +12,8 @@
 namespace vantrel::window {
 
 class TestWindowBackend : public WindowBackend {
-public:
-    bool CreateMainWindow(std::string_view caption, int client_width,
-                          int client_height) override;
+  public:
+    bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
     void Show() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
@@ -44,7 +43,7 @@ public:
     // Refuses window creation, to exercise that failure path.
     bool FailCreate = false;
 
-private:
+  private:
     int left_ = 312;
     int top_ = 234;
 };

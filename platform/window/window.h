@@ -43,7 +43,7 @@ struct Event {
 };
 
 class WindowBackend {
-public:
+  public:
     virtual ~WindowBackend() = default;
 
     // Creates the main window hidden, centred, not resizable, with the given client size.

@@ -13,19 +13,19 @@
 namespace vantrel::testing {
 
 class FakeDisplaySettings : public display::DisplaySettings {
-public:
+  public:
     using Log = std::function<void(std::string)>;
 
     explicit FakeDisplaySettings(Log log) : log_(std::move(log)) {
         modes = {Mode(1024, 768, 32), Mode(640, 480, 16), Mode(400, 300, 16),
-                 Mode(400, 300, 32), Mode(400, 300, 32), Mode(800, 600, 32)};
+                 Mode(400, 300, 32),  Mode(400, 300, 32), Mode(800, 600, 32)};
         accepted = {0, 1, 2, 3, 4, 5};
     }
 
     static display::DisplayModeRecord Mode(uint32_t w, uint32_t h, uint32_t depth) {
         display::DisplayModeRecord mode;
-        mode.fields = display::kFieldBitsPerPel | display::kFieldPelsWidth |
-                      display::kFieldPelsHeight;
+        mode.fields =
+            display::kFieldBitsPerPel | display::kFieldPelsWidth | display::kFieldPelsHeight;
         mode.pels_width = w;
         mode.pels_height = h;
         mode.bits_per_pel = depth;
@@ -39,16 +39,14 @@ public:
         return true;
     }
 
-    int32_t ChangeDisplaySettings(const display::DisplayModeRecord* mode,
-                                  uint32_t flags) override {
+    int32_t ChangeDisplaySettings(const display::DisplayModeRecord* mode, uint32_t flags) override {
         if (mode == nullptr) {
             log_("ChangeDisplaySettings registry");
             showing_registry = true;
             return display::kChangeSuccessful;
         }
         log_("ChangeDisplaySettings " + std::to_string(mode->pels_width) + "x" +
-                       std::to_string(mode->pels_height) + "x" +
-                       std::to_string(mode->bits_per_pel));
+             std::to_string(mode->pels_height) + "x" + std::to_string(mode->bits_per_pel));
         for (std::size_t i = 0; i < modes.size(); ++i) {
             const auto& m = modes[i];
             if (accepted.count(i) != 0 && flags == display::kChangeFullScreen &&
@@ -67,7 +65,7 @@ public:
     std::size_t shown = 0;
     bool showing_registry = true;
 
-private:
+  private:
     Log log_;
 };
 

@@ -55,7 +55,8 @@ TEST(FrameTest, HighlightLinesFrameTheSelectedLine) {
             if (other == track) continue;
             const int row = 80 + 13 * other + 10;
             int matching = 0;
-            for (int x = 100; x < 315; ++x) matching += buffer.Pixel(x, row) == line.Pixel(x - 100, 0);
+            for (int x = 100; x < 315; ++x)
+                matching += buffer.Pixel(x, row) == line.Pixel(x - 100, 0);
             EXPECT_LT(matching, 100) << other;
         }
     }

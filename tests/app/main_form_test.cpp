@@ -17,8 +17,7 @@ using window::ShiftState;
 
 // The form with recording stand-ins for everything it talks to.
 struct Harness {
-    Harness()
-        : application(backend), display([this](std::string call) { recorder.Note(call); }) {}
+    Harness() : application(backend), display([this](std::string call) { recorder.Note(call); }) {}
 
     TMainForm& CreateForm() {
         form = std::make_unique<TMainForm>(backend, application, recorder.Library(), display);
@@ -45,9 +44,9 @@ TEST_F(MainFormTest, StartUpPlaysTrackOneAndShutdownRestoresTheDisplayBeforeFree
     EXPECT_FALSE(form->FullScreen);
     form.reset();
     EXPECT_EQ(recorder.Names(),
-              (std::vector<std::string>{"GetVersion", "Init", "MusicFree", "MusicPlay",
-                                        "MusicFree", "MusicLoad", "MusicPlay",
-                                        "ChangeDisplaySettings registry", "Free"}));
+              (std::vector<std::string>{"GetVersion", "Init", "MusicFree", "MusicPlay", "MusicFree",
+                                        "MusicLoad", "MusicPlay", "ChangeDisplaySettings registry",
+                                        "Free"}));
 }
 
 TEST_F(MainFormTest, RefusedLibraryDestroysTheFormAtOnce) {
@@ -56,16 +55,15 @@ TEST_F(MainFormTest, RefusedLibraryDestroysTheFormAtOnce) {
     EXPECT_TRUE(form->DestroyRequested());
     EXPECT_EQ(backend.Warnings, std::vector<std::string>{"Can't find VANTREL.DLL"});
     form.reset();
-    EXPECT_EQ(recorder.Names(), (std::vector<std::string>{
-                                    "GetVersion", "ChangeDisplaySettings registry", "Free"}));
+    EXPECT_EQ(recorder.Names(),
+              (std::vector<std::string>{"GetVersion", "ChangeDisplaySettings registry", "Free"}));
     EXPECT_FALSE(backend.Shown);
 }
 
 TEST_F(MainFormTest, FailedDeviceWarnsOnceAndRunsSilently) {
     recorder.init_result = 0;
     CreateForm();
-    EXPECT_EQ(backend.Warnings,
-              std::vector<std::string>{"ERROR: Can't initialize audio device!"});
+    EXPECT_EQ(backend.Warnings, std::vector<std::string>{"ERROR: Can't initialize audio device!"});
     uint16_t enter = window::kVkReturn;
     form->FormKeyDown(enter, {});
     form.reset();
@@ -96,8 +94,7 @@ TEST(MainFormKeysTest, KeyDispatch) {
                                          "SetTop 0", "SetBorderStyle None",
                                          "SetCursorVisible false"};
     const std::vector<std::string> leave{"SetLeft 312", "SetTop 234", "SetBorderStyle Dialog",
-                                         "SetCursorVisible true",
-                                         "ChangeDisplaySettings registry"};
+                                         "SetCursorVisible true", "ChangeDisplaySettings registry"};
     const std::vector<KeyCase> cases{
         {"down", window::kVkDown, none, 1, false, true, 2, false, false, {}},
         {"down at 14", window::kVkDown, none, 14, false, true, 14, false, false, {}},
@@ -109,7 +106,15 @@ TEST(MainFormKeysTest, KeyDispatch) {
         {"shift enter", window::kVkReturn, shift, 3, false, true, 3, false, false, play3},
         {"ctrl enter", window::kVkReturn, ctrl, 3, false, true, 3, false, false, play3},
         {"alt enter", window::kVkReturn, alt, 3, false, true, 3, true, false, enter},
-        {"alt enter refused", window::kVkReturn, alt, 3, false, false, 3, false, false,
+        {"alt enter refused",
+         window::kVkReturn,
+         alt,
+         3,
+         false,
+         false,
+         3,
+         false,
+         false,
          {"ChangeDisplaySettings 400x300x32", "ChangeDisplaySettings 400x300x32",
           "ChangeDisplaySettings 400x300x32"}},
         {"alt enter leaves", window::kVkReturn, all, 3, true, true, 3, false, false, leave},

@@ -11,10 +11,10 @@ using testing::RecordedCall;
 using testing::RecordingAudioLibrary;
 
 class PlaybackTest : public ::testing::Test {
-protected:
-    PlaybackTest() : playback(recorder.Library(), [this](std::string_view text) {
-                         warnings.emplace_back(text);
-                     }) {
+  protected:
+    PlaybackTest()
+        : playback(recorder.Library(),
+                   [this](std::string_view text) { warnings.emplace_back(text); }) {
         tracks.InitTrackTable();
     }
 
@@ -63,8 +63,8 @@ TEST_F(PlaybackTest, FailedInitRunsSilently) {
     EXPECT_FALSE(playback.AudioReady);
     for (int track : {1, 5, 14}) playback.PlayTrack(track, tracks);
     playback.StopAudio();
-    EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"GetVersion", "Init", "Free",
-                                                          "MusicFree", "MusicPlay", "Free"}));
+    EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"GetVersion", "Init", "Free", "MusicFree",
+                                                          "MusicPlay", "Free"}));
 }
 
 TEST_F(PlaybackTest, EnterOnThePlayingTrackStartsItAgain) {

@@ -8,7 +8,9 @@ namespace {
 
 RecordingAudioLibrary* current = nullptr;
 
-int64_t Address(const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
+int64_t Address(const void* p) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(p));
+}
 
 int32_t GetVersion() {
     current->calls.push_back({"GetVersion", {}});
@@ -18,13 +20,17 @@ int32_t Init(int32_t device, int32_t rate, int32_t flags) {
     current->calls.push_back({"Init", {device, rate, flags}});
     return current->init_result;
 }
-void Free() { current->calls.push_back({"Free", {}}); }
+void Free() {
+    current->calls.push_back({"Free", {}});
+}
 int32_t MusicLoad(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
                   uint32_t flags) {
     current->calls.push_back({"MusicLoad", {in_memory, Address(address), length, offset, flags}});
     return current->load_result;
 }
-void MusicFree() { current->calls.push_back({"MusicFree", {}}); }
+void MusicFree() {
+    current->calls.push_back({"MusicFree", {}});
+}
 int32_t MusicPlay() {
     current->calls.push_back({"MusicPlay", {}});
     return 1;
@@ -39,9 +45,13 @@ RecordingAudioLibrary::RecordingAudioLibrary() {
     current = this;
 }
 
-RecordingAudioLibrary::~RecordingAudioLibrary() { current = nullptr; }
+RecordingAudioLibrary::~RecordingAudioLibrary() {
+    current = nullptr;
+}
 
-const music::AudioLibrary& RecordingAudioLibrary::Library() const { return kRecording; }
+const music::AudioLibrary& RecordingAudioLibrary::Library() const {
+    return kRecording;
+}
 
 std::vector<std::string> RecordingAudioLibrary::Names() const {
     std::vector<std::string> names;

@@ -18,7 +18,7 @@ struct RecordedCall {
 };
 
 class RecordingAudioLibrary {
-public:
+  public:
     RecordingAudioLibrary();
     ~RecordingAudioLibrary();
 

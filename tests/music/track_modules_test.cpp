@@ -9,8 +9,12 @@
 namespace vantrel::music {
 namespace {
 
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const unsigned char* p) { return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Le32(const unsigned char* p) {
+    return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16;
+}
 
 // Every sample of an IT module is stored compressed; reports which bit depths occur.
 void CheckItSamples(const assets::EmbeddedModule& module, bool& has8, bool& has16) {
@@ -40,10 +44,10 @@ struct Expected {
 
 TEST(TrackModulesTest, EveryTrackHasItsFormatAndChannels) {
     const std::vector<Expected> table{
-        {1, "xm", 8, true},   {2, "it", 11, true},  {3, "xm", 16, true}, {4, "xm", 16, true},
-        {5, "xm", 18, true},  {6, "xm", 16, true},  {7, "xm", 16, true}, {8, "xm", 4, true},
-        {9, "xm", 4, true},   {10, "xm", 4, true},  {11, "xm", 4, false}, {12, "xm", 4, true},
-        {13, "xm", 4, true},  {14, "xm", 4, true},
+        {1, "xm", 8, true},  {2, "it", 11, true}, {3, "xm", 16, true},  {4, "xm", 16, true},
+        {5, "xm", 18, true}, {6, "xm", 16, true}, {7, "xm", 16, true},  {8, "xm", 4, true},
+        {9, "xm", 4, true},  {10, "xm", 4, true}, {11, "xm", 4, false}, {12, "xm", 4, true},
+        {13, "xm", 4, true}, {14, "xm", 4, true},
     };
     TrackTable tracks;
     for (const auto& want : table) {

@@ -53,8 +53,8 @@ struct Loop {
 TEST(ApplicationTest, FramesAlternateWithRepaints) {
     Loop loop;
     loop.Run(6);
-    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present", "frame", "present",
-                                                    "frame", "present"}));
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present", "frame", "present", "frame",
+                                                    "present"}));
 }
 
 TEST(ApplicationTest, PendingEventsComeBeforeTheRepaint) {
@@ -63,8 +63,8 @@ TEST(ApplicationTest, PendingEventsComeBeforeTheRepaint) {
     loop.backend.Pending = {Key(kVkDown), Key(kVkUp), Event(Event::Type::Expose)};
     loop.Run(6);
     // The expose merges with the repaint already asked for: one present between two frames.
-    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 40", "key 38", "present",
-                                                    "frame", "present"}));
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 40", "key 38", "present", "frame",
+                                                    "present"}));
 }
 
 TEST(ApplicationTest, DoneTrueWaitsForTheNextEvent) {
