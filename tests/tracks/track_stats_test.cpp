@@ -1,9 +1,13 @@
-// The track check's measurements on small compiled songs, and its verdict on a table of
-// measured tracks around each limit.
+// The track check's measurements on small compiled songs, its spectrogram, and its verdict on
+// a table of measured tracks around each limit.
 #include "tools/trackcheck/track_stats.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/modwriter/song_compiler.h"
@@ -25,27 +29,49 @@ TEST(Measure, LengthChannelsAndSilentChannels) {
     EXPECT_EQ(t.channels, 4);
     EXPECT_NEAR(t.duration_seconds, 32 * 0.12, 0.01);
     EXPECT_EQ(t.silent_channels, (std::vector<int>{2, 4}));
-    EXPECT_LT(t.rms_dbfs, t.peak_dbfs);
+    EXPECT_LT(t.sound.rms_dbfs, t.sound.peak_dbfs);
+    // The note stops at row 8 of 16 and starts again with the song: half a pattern of silence
+    // at the seam, and no change of level across it.
+    EXPECT_NEAR(t.sound.seam_gap_seconds, 8 * 0.12, 0.03);
 }
 
 TEST(Measure, HalfTheVolumeIsSixDecibelsDown) {
     const TrackStats full = Measure("a", modwriter::CompileSong(Song(64)).bytes);
     const TrackStats half = Measure("b", modwriter::CompileSong(Song(32)).bytes);
-    EXPECT_NEAR(full.peak_dbfs - half.peak_dbfs, 6.02, 0.5);
-    EXPECT_NEAR(full.rms_dbfs - half.rms_dbfs, 6.02, 0.5);
+    EXPECT_NEAR(full.sound.peak_dbfs - half.sound.peak_dbfs, 6.02, 0.5);
+    EXPECT_NEAR(full.sound.rms_dbfs - half.sound.rms_dbfs, 6.02, 0.5);
+    EXPECT_NEAR(full.sound.loudness_lufs - half.sound.loudness_lufs, 6.02, 0.5);
+}
+
+TEST(Measure, DrawsASpectrogramWithSox) {
+    const std::filesystem::path dir = ::testing::TempDir() + "trackcheck_spectrogram";
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "01.xm.png").string();
+    std::filesystem::remove(png);
+    Measure("01.xm", modwriter::CompileSong(Song(64)).bytes, png);
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(Measure, ASpectrogramThatCannotBeWrittenIsAnError) {
+    EXPECT_THROW(
+        Measure("01.xm", modwriter::CompileSong(Song(64)).bytes, "/nonexistent-folder/01.xm.png"),
+        std::runtime_error);
 }
 
 TEST(Measure, UnreadableBytesAreAnError) {
     EXPECT_THROW(Measure("junk.xm", std::vector<uint8_t>(100, 0x55)), std::runtime_error);
 }
 
-TrackStats Good(const std::string& name, double rms = -18.0) {
+TrackStats Good(const std::string& name, double lufs = -18.0) {
     TrackStats t;
     t.name = name;
     t.duration_seconds = 120.0;
     t.channels = 4;
-    t.peak_dbfs = -3.0;
-    t.rms_dbfs = rms;
+    t.sound.peak_dbfs = -3.0;
+    t.sound.loudness_lufs = lufs;
     return t;
 }
 
@@ -61,16 +87,16 @@ std::vector<TrackStats> With(TrackStats t, void (*change)(TrackStats&)) {
 }
 
 const Verdict kVerdicts[] = {
-    {"all within limits", {Good("01.xm", -18.0), Good("02.it", -15.0)}, {}},
+    {"all within limits", {Good("01.xm", -18.0), Good("02.it", -16.5)}, {}},
     {"exactly 90 s", With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 90.0; }), {}},
     {"too short",
      With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 89.9; }),
      {"01.xm: plays 89.9 s, less than 90 s"}},
     {"peak exactly at the limit",
-     With(Good("01.xm"), [](TrackStats& t) { t.peak_dbfs = -0.5; }),
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.peak_dbfs = -0.5; }),
      {}},
     {"peak too high",
-     With(Good("01.xm"), [](TrackStats& t) { t.peak_dbfs = -0.2; }),
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.peak_dbfs = -0.2; }),
      {"01.xm: peak -0.20 dBFS"}},
     {"silent channels",
      With(Good("03.xm"),
@@ -78,10 +104,10 @@ const Verdict kVerdicts[] = {
               t.silent_channels = {2, 7};
           }),
      {"03.xm: no note in channels 2, 7"}},
-    {"spread of exactly 3 dB", {Good("01.xm", -18.0), Good("02.it", -15.0)}, {}},
-    {"spread over 3 dB",
-     {Good("01.xm", -18.0), Good("02.it", -14.5), Good("03.xm", -16.0)},
-     {"RMS spread 3.50 dB, more than 3 dB: 02.it is loudest (-14.5 dBFS), 01.xm quietest"}},
+    {"spread of exactly 2 LU", {Good("01.xm", -18.0), Good("02.it", -16.0)}, {}},
+    {"spread over 2 LU",
+     {Good("01.xm", -18.0), Good("02.it", -15.5), Good("03.xm", -16.0)},
+     {"loudness spread 2.50 LU, more than 2 LU: 02.it is loudest (-15.5 LUFS), 01.xm quietest"}},
     {"several faults",
      {With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 10; })[0],
       With(Good("02.xm"), [](TrackStats& t) { t.silent_channels = {4}; })[0]},

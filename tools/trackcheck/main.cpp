@@ -1,22 +1,54 @@
-// vantrel-trackcheck MODULE...: prints each module's title, length, channels, peak and RMS,
-// and exits with 1 (saying why) when a module is too short, peaks too high, has a channel
-// without notes, or when the modules' loudness spreads too far. 2 on a usage or file error.
+// vantrel-trackcheck [--spectrogram DIR] MODULE...: prints a table of each module's length
+// until the order list repeats, channels, peak, integrated loudness, loudness range, crest
+// factor, stereo width, median spectral centroid and bandwidth, DC and the gap and level jump
+// at the loop seam; with --spectrogram also draws DIR/NAME.png per module (sox). Exits with 1
+// (saying why) when a module is too short, peaks too high, has a channel without notes, or
+// when the modules' loudness spreads too far; 2 on a usage or file error.
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
 
 #include "tools/trackcheck/track_stats.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: vantrel-trackcheck [--spectrogram DIR] MODULE...\n";
+constexpr const char* kUnits =
+    "peak dBFS; LUFS integrated (gated); LRA, jump in LU; crest dB; width = side/mid energy; "
+    "centroid, bandwidth in Hz (medians); DC of full scale; gap in s at the loop seam\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     namespace tc = vantrel::trackcheck;
-    if (argc < 2) {
-        std::cerr << "usage: vantrel-trackcheck MODULE...\n";
+    namespace fs = std::filesystem;
+    int first = 1;
+    fs::path picture_dir;
+    if (argc > 1 && std::string(argv[1]) == "--spectrogram") {
+        if (argc < 3) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        picture_dir = argv[2];
+        first = 3;
+        std::error_code ec;
+        fs::create_directories(picture_dir, ec);
+        if (ec) {
+            std::cerr << picture_dir.string() << ": cannot make the folder: " << ec.message()
+                      << '\n';
+            return 2;
+        }
+    }
+    if (argc <= first) {
+        std::cerr << kUsage;
         return 2;
     }
     std::vector<tc::TrackStats> tracks;
-    for (int i = 1; i < argc; ++i) {
+    std::cout << tc::TableHeading() << '\n';
+    for (int i = first; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) {
             std::cerr << argv[i] << ": cannot open\n";
@@ -24,15 +56,18 @@ int main(int argc, char** argv) {
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
+        const std::string name = fs::path(argv[i]).filename().string();
+        const std::string picture =
+            picture_dir.empty() ? "" : (picture_dir / (name + ".png")).string();
         try {
-            tracks.push_back(
-                tc::Measure(std::filesystem::path(argv[i]).filename().string(), bytes));
+            tracks.push_back(tc::Measure(name, bytes, picture));
         } catch (const std::exception& e) {
             std::cerr << e.what() << '\n';
             return 1;
         }
-        std::cout << tc::Describe(tracks.back()) << '\n';
+        std::cout << tc::Describe(tracks.back()) << '\n' << std::flush;
     }
+    std::cout << kUnits;
     const std::vector<std::string> problems = tc::Problems(tracks);
     for (const std::string& p : problems) std::cerr << "FAIL " << p << '\n';
     if (problems.empty()) std::cout << "all " << tracks.size() << " modules pass\n";

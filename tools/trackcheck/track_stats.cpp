@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "tools/trackcheck/spectrogram.h"
 
 namespace vantrel::trackcheck {
 namespace {
 
 constexpr double kMaxRenderSeconds = 30.0 * 60.0;  // a song that never ends stops here
-
-double Dbfs(double level) {
-    return level > 0.0 ? 20.0 * std::log10(level) : -200.0;
-}
+constexpr size_t kChunkFrames = 4096;
 
 std::vector<int> SilentChannels(openmpt::module& mod) {
     const int channels = mod.get_num_channels();
@@ -39,7 +39,8 @@ std::vector<int> SilentChannels(openmpt::module& mod) {
 
 }  // namespace
 
-TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module) {
+TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
+                   const std::string& spectrogram_png) {
     std::unique_ptr<openmpt::module> mod;
     try {
         mod = std::make_unique<openmpt::module>(module);
@@ -53,22 +54,25 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module) 
     stats.channels = mod->get_num_channels();
     stats.silent_channels = SilentChannels(*mod);
 
-    std::vector<float> buffer(2 * 4096);
-    double peak = 0.0, sum = 0.0;
-    size_t count = 0;
-    const size_t limit = static_cast<size_t>(kMaxRenderSeconds * kRenderRate);
-    while (count / 2 < limit) {
-        const size_t frames = mod->read_interleaved_stereo(kRenderRate, 4096, buffer.data());
+    // Played on past its end, the way the disk loops it, to hear the seam.
+    mod->set_repeat_count(-1);
+    const size_t seam = static_cast<size_t>(
+        std::llround(std::min(stats.duration_seconds, kMaxRenderSeconds) * kRenderRate));
+    const size_t total = seam + static_cast<size_t>(kAfterSeamSeconds * kRenderRate);
+    AudioAnalyser analyser(kRenderRate, seam);
+    std::optional<SpectrogramWriter> picture;
+    if (!spectrogram_png.empty()) picture.emplace(spectrogram_png, kRenderRate, stats.title);
+    std::vector<float> buffer(2 * kChunkFrames);
+    for (size_t done = 0; done < total;) {
+        const size_t want = std::min(kChunkFrames, total - done);
+        const size_t frames = mod->read_interleaved_stereo(kRenderRate, want, buffer.data());
         if (frames == 0) break;
-        for (size_t i = 0; i < 2 * frames; ++i) {
-            const double v = buffer[i];
-            peak = std::max(peak, std::abs(v));
-            sum += v * v;
-        }
-        count += 2 * frames;
+        analyser.Add(buffer.data(), frames);
+        if (picture && done < seam) picture->Add(buffer.data(), std::min(frames, seam - done));
+        done += frames;
     }
-    stats.peak_dbfs = Dbfs(peak);
-    stats.rms_dbfs = count ? Dbfs(std::sqrt(sum / static_cast<double>(count))) : -200.0;
+    if (picture) picture->Finish();
+    stats.sound = analyser.Finish();
     return stats;
 }
 
@@ -81,9 +85,9 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks) {
                           t.duration_seconds, kMinDurationSeconds);
             problems.push_back(line);
         }
-        if (t.peak_dbfs > kMaxPeakDbfs) {
+        if (t.sound.peak_dbfs > kMaxPeakDbfs) {
             std::snprintf(line, sizeof line, "%s: peak %.2f dBFS, above %.1f dBFS", t.name.c_str(),
-                          t.peak_dbfs, kMaxPeakDbfs);
+                          t.sound.peak_dbfs, kMaxPeakDbfs);
             problems.push_back(line);
         }
         if (!t.silent_channels.empty()) {
@@ -95,29 +99,43 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks) {
     }
     if (tracks.size() > 1) {
         auto [quiet, loud] = std::minmax_element(
-            tracks.begin(), tracks.end(),
-            [](const TrackStats& a, const TrackStats& b) { return a.rms_dbfs < b.rms_dbfs; });
-        const double spread = loud->rms_dbfs - quiet->rms_dbfs;
-        if (spread > kMaxRmsSpreadDb) {
+            tracks.begin(), tracks.end(), [](const TrackStats& a, const TrackStats& b) {
+                return a.sound.loudness_lufs < b.sound.loudness_lufs;
+            });
+        const double spread = loud->sound.loudness_lufs - quiet->sound.loudness_lufs;
+        if (spread > kMaxLoudnessSpreadLu) {
             std::snprintf(line, sizeof line,
-                          "RMS spread %.2f dB, more than %.0f dB: %s is loudest (%.1f dBFS), "
-                          "%s quietest (%.1f dBFS)",
-                          spread, kMaxRmsSpreadDb, loud->name.c_str(), loud->rms_dbfs,
-                          quiet->name.c_str(), quiet->rms_dbfs);
+                          "loudness spread %.2f LU, more than %.0f LU: %s is loudest (%.1f LUFS), "
+                          "%s quietest (%.1f LUFS)",
+                          spread, kMaxLoudnessSpreadLu, loud->name.c_str(),
+                          loud->sound.loudness_lufs, quiet->name.c_str(),
+                          quiet->sound.loudness_lufs);
             problems.push_back(line);
         }
     }
     return problems;
 }
 
+std::string TableHeading() {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "%-8s %-20s %7s %3s %7s %6s %5s %5s %5s %6s %6s %6s %5s %5s  %s", "track",
+                  "title", "length", "ch", "peak", "LUFS", "LRA", "crest", "width", "centr",
+                  "bandw", "DC", "gap", "jump", "channels");
+    return line;
+}
+
 std::string Describe(const TrackStats& t) {
     const int minutes = static_cast<int>(t.duration_seconds / 60.0);
-    char line[256];
+    const AudioStats& s = t.sound;
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "%-8s %-26s %2d:%04.1f  %2d ch  peak %6.2f dBFS  RMS %6.2f dBFS  %s",
+                  "%-8s %-20.20s %2d:%04.1f %3d %7.2f %6.1f %5.1f %5.1f %5.2f %6.0f %6.0f %6.4f "
+                  "%5.2f %+5.1f  %s",
                   t.name.c_str(), t.title.c_str(), minutes, t.duration_seconds - 60.0 * minutes,
-                  t.channels, t.peak_dbfs, t.rms_dbfs,
-                  t.silent_channels.empty() ? "notes in every channel" : "SILENT CHANNELS");
+                  t.channels, s.peak_dbfs, s.loudness_lufs, s.loudness_range_lu, s.crest_db,
+                  s.width, s.centroid_hz, s.bandwidth_hz, s.dc, s.seam_gap_seconds, s.seam_jump_lu,
+                  t.silent_channels.empty() ? "all play" : "SILENT CHANNELS");
     return line;
 }
 

@@ -1,0 +1,31 @@
+// Draws a spectrogram PNG of stereo audio with sox (`sox ... -n remix 1,2 spectrogram`), fed
+// through a pipe while the track renders: a picture of a track shows its bars, bass line, drum
+// hits and where its sound stops in frequency. One writer per picture; not thread-safe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace vantrel::trackcheck {
+
+class SpectrogramWriter {
+  public:
+    // Starts sox; throws std::runtime_error when it cannot be started.
+    SpectrogramWriter(const std::string& png_path, int rate, const std::string& title);
+    ~SpectrogramWriter();
+    SpectrogramWriter(const SpectrogramWriter&) = delete;
+    SpectrogramWriter& operator=(const SpectrogramWriter&) = delete;
+
+    void Add(const float* interleaved_stereo, size_t frames);
+    // Ends the input and waits for sox; throws std::runtime_error when sox failed.
+    void Finish();
+
+  private:
+    std::string png_path_;
+    int input_ = -1;  // our end of sox's standard input
+    pid_t sox_ = -1;
+};
+
+}  // namespace vantrel::trackcheck
