@@ -51,7 +51,15 @@ ModuleMixer::ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options
 ModuleMixer::~ModuleMixer() = default;
 
 void ModuleMixer::Start() {
-    if (phase_ != Phase::kIdle) return;
+    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut) return;
+    if (phase_ == Phase::kFinished) {
+        // Seeking resets the channels, so the song sounds again as it did on its first start.
+        try {
+            impl_->module().set_position_order_row(0, 0);
+        } catch (...) {
+            return;  // libopenmpt could not seek: the module stays silent
+        }
+    }
     phase_ = Phase::kPlaying;
     gain_ = ramp_ ? 0 : ramp_frames_;
 }

@@ -34,8 +34,8 @@ class ModuleMixer {
     ModuleMixer(const ModuleMixer&) = delete;
     ModuleMixer& operator=(const ModuleMixer&) = delete;
 
-    // Starts playing from the current position (the song's beginning after Load). Does nothing
-    // while playing or after the song has ended.
+    // Starts playing from the current position (the song's beginning after Load); once the
+    // song has ended or was stopped, from its beginning again. Does nothing while playing.
     void Start();
     // Fades in again from silence at the current position, after the output was interrupted
     // (the device went away). Does nothing unless playing.

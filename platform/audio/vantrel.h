@@ -50,8 +50,9 @@ VANTREL_API int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags);
 VANTREL_API int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length,
                                       uint32_t offset, uint32_t flags);
 
-/* Starts the loaded module from its beginning. Returns nonzero when a module plays, 0 when none
- * is loaded. A second call while it plays changes nothing. */
+/* Starts the loaded module from its beginning, also after a module that does not loop has
+ * reached its end. Returns nonzero when a module plays, 0 when none is loaded. A second call
+ * while it plays changes nothing. */
 VANTREL_API int32_t VANTREL_MusicPlay(void);
 
 /* Stops and releases the loaded module, fading it out first when it was loaded with

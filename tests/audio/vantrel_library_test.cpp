@@ -170,6 +170,33 @@ INSTANTIATE_TEST_SUITE_P(Flags, LibraryLoopTest,
                                            LoopCase{"once_from_start", 0x101, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A module that does not loop falls silent at its end; Play must then start it again from its
+// beginning, as the first Play did, and not merely report success.
+TEST_F(LibraryTest, PlayAfterTheEndStartsTheModuleAgain) {
+    const std::vector<uint8_t> song = WriteXm(BlipSong());  // 0.24 s, then silence
+    constexpr size_t kHeard = kRate / 5;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(song, VANTREL_MUSIC_RAMP), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate / 2));
+    const size_t replayed_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, replayed_from + kStartSlack + kRampFrames + kHeard));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref = RenderReference(song, false, kRampFrames + kHeard);
+    const auto first = FindStart(out, ref, played_from, kHeard);
+    ASSERT_TRUE(first) << "the first Play did not sound";
+    const size_t ended = *first + kRate * 35 / 100;
+    ASSERT_LT(ended, replayed_from);
+    EXPECT_TRUE(AllSilent(FrameSpan(out, ended, replayed_from - ended)))
+        << "the song had not ended before the second Play";
+    EXPECT_TRUE(FindStart(out, ref, replayed_from, kHeard))
+        << "the second Play did not start the module from its beginning";
+}
+
 struct SwitchCase {
     const char* name;
     uint32_t flags;
