@@ -1,14 +1,17 @@
 // The program entry: opens the window layer, creates the main form, runs start-up and the
 // message loop, and shuts down in order. Exit code 0 on every ordinary end, 1 when there is no
-// display or the main window cannot be created.
+// display or the main window cannot be created, 2 for a command line it does not understand.
 #include <SDL.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/main_form.h"
 #include "platform/display/sdl_display_settings.h"
+#include "platform/window/desktop_scale.h"
 #include "platform/window/sdl_window_backend.h"
 
 namespace {
@@ -21,8 +24,24 @@ int FailToStart(const std::string& message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace vantrel;
+    const app::CommandLine command_line =
+        app::ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    switch (command_line.action) {
+        case app::CommandLine::Action::Help:
+            std::fputs(app::HelpText().c_str(), stdout);
+            return 0;
+        case app::CommandLine::Action::Version:
+            std::fputs(app::VersionText().c_str(), stdout);
+            return 0;
+        case app::CommandLine::Action::Refuse:
+            std::fprintf(stderr, "%s: %s\n%s\n", std::string(app::kProgramName).c_str(),
+                         command_line.error.c_str(), app::UsageLine().c_str());
+            return app::kExitBadCommandLine;
+        case app::CommandLine::Action::Run:
+            break;
+    }
     if (!window::DisplayAvailable()) {
         std::fprintf(stderr,
                      "vantrel-n-beeps: no display to open (neither DISPLAY nor WAYLAND_DISPLAY "
@@ -34,7 +53,10 @@ int main() {
         std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
         return 1;
     }
-    window::SdlWindowBackend backend;
+    const int scale = command_line.scale != 0
+                          ? command_line.scale
+                          : window::DesktopWindowScale(app::kClientWidth, app::kClientHeight);
+    window::SdlWindowBackend backend(scale);
     if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
         return FailToStart(std::string("cannot create the main window: ") + backend.LastError());
     }

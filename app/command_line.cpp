@@ -1,0 +1,91 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace vantrel::app {
+
+namespace {
+
+// A whole number from kMinScale to kMaxScale, written in plain decimal digits.
+bool ParseScale(std::string_view text, int& scale) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || text.front() == '-' ||
+        text.front() == '+') {
+        return false;
+    }
+    if (value < kMinScale || value > kMaxScale) return false;
+    scale = value;
+    return true;
+}
+
+CommandLine Refuse(std::string error) {
+    CommandLine line;
+    line.action = CommandLine::Action::Refuse;
+    line.error = std::move(error);
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        std::string_view value;
+        if (argument == "--scale") {
+            if (i + 1 == arguments.size()) return Refuse("--scale needs a number from 1 to 8");
+            value = arguments[++i];
+        } else if (argument.starts_with("--scale=")) {
+            value = argument.substr(argument.find('=') + 1);
+        } else if (argument.starts_with("-")) {
+            return Refuse("unknown option '" + std::string(argument) + "'");
+        } else {
+            return Refuse("unexpected argument '" + std::string(argument) + "'");
+        }
+        if (!ParseScale(value, line.scale)) {
+            return Refuse("--scale takes a whole number from 1 to 8, not '" + std::string(value) +
+                          "'");
+        }
+    }
+    return line;
+}
+
+std::string UsageLine() {
+    return "usage: " + std::string(kProgramName) + " [--scale N] [--help] [--version]";
+}
+
+std::string HelpText() {
+    return UsageLine() +
+           "\n"
+           "\n"
+           "Vantrel'n'Beeps #02: a music disk. Fourteen tracker modules play while a\n"
+           "checkerboard turns behind the title, a track menu and a sine-wave scroller.\n"
+           "\n"
+           "Options:\n"
+           "  --scale N   show the 400 x 300 frame N times larger (N from 1 to 8); without\n"
+           "              it, the desktop's integer scale factor, shrunk to fit the screen\n"
+           "  --help      print this help and exit\n"
+           "  --version   print the name and version and exit\n"
+           "\n"
+           "Keys: Up and Down choose a track, Enter plays it, Alt+Enter switches full\n"
+           "screen on and off, Esc quits.\n"
+           "\n"
+           "Exit status: 0 on every ordinary end, 1 when no window can be opened, 2 for a\n"
+           "command line it does not understand.\n";
+}
+
+std::string VersionText() {
+    return std::string(kProgramName) + " " VANTREL_VERSION "\n";
+}
+
+}  // namespace vantrel::app

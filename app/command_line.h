@@ -1,0 +1,38 @@
+// The program's command line: --help, --version and --scale N. Without arguments the program
+// runs as it always does; an option changes only what it names. Plain functions of their
+// arguments, safe from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::app {
+
+inline constexpr std::string_view kProgramName = "vantrel-n-beeps";
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 8;
+// The exit code of a command line the program does not understand.
+inline constexpr int kExitBadCommandLine = 2;
+
+struct CommandLine {
+    enum class Action {
+        Run,      // open the window and play
+        Help,     // print the usage to standard output
+        Version,  // print the name and version to standard output
+        Refuse,   // print `error` and the usage line to standard error
+    };
+    Action action = Action::Run;
+    int scale = 0;      // 1 to 8 when --scale was given, else 0: the desktop decides
+    std::string error;  // one line, without the program's name, for Refuse
+};
+
+// Reads the arguments after the program's name in order; --help and --version act as soon as
+// they are met, the first argument that is not understood refuses the whole line.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+std::string UsageLine();  // "usage: vantrel-n-beeps [--scale N] [--help] [--version]"
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace vantrel::app
