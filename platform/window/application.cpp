@@ -14,6 +14,13 @@ bool Application::RunOnePass() {
         return true;
     }
     if (terminated_) return false;
+    if (!window_seen_) {
+        // Nothing to show the frames to: rest until something happens. A pending repaint
+        // waits for the window to show again.
+        backend_.WaitEvent(event);
+        Dispatch(event);
+        return true;
+    }
     if (repaint_pending_) {
         repaint_pending_ = false;
         if (paint_box_ != nullptr) backend_.Present(*paint_box_);
@@ -40,6 +47,13 @@ void Application::Dispatch(const Event& event) {
             Terminate();
             break;
         case Event::Type::Expose:
+            Invalidate();
+            break;
+        case Event::Type::Hidden:
+            window_seen_ = false;
+            break;
+        case Event::Type::Shown:
+            window_seen_ = true;
             Invalidate();
             break;
     }

@@ -2,7 +2,9 @@
 // pending event, or, when none is pending, raises the idle event with `Done` preset to true;
 // `Done` false goes straight on to the next pass, `Done` true blocks until the next event. A
 // repaint request is handled after every other pending event, so it falls once between two
-// frames. Main thread only.
+// frames. While the window is hidden or minimised the loop raises no idle event and copies
+// nothing: it blocks until the next event, so no frame is drawn until the window shows again.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,8 @@ class Application {
     // another idle pass or repaint.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
+    // False between a Hidden event and the next Shown event.
+    bool WindowSeen() const { return window_seen_; }
 
     // Runs passes until terminated.
     void Run();
@@ -45,6 +49,7 @@ class Application {
     KeyDownHandler on_key_down_;
     bool repaint_pending_ = false;
     bool terminated_ = false;
+    bool window_seen_ = true;
 };
 
 }  // namespace vantrel::window

@@ -32,6 +32,8 @@ struct Event {
         KeyDown,  // key, shift, repeat
         Close,    // the close button, the window manager's close request, SIGTERM/SIGINT
         Expose,   // part of the window must be drawn again
+        Hidden,   // minimised or hidden: nothing of the window can be seen
+        Shown,    // shown again after Hidden
     };
     Event() = default;
     explicit Event(Type event_type) : type(event_type) {}
@@ -46,7 +48,8 @@ class WindowBackend {
   public:
     virtual ~WindowBackend() = default;
 
-    // Creates the main window hidden, centred, not resizable, with the given client size.
+    // Creates the main window hidden, centred, not resizable, for a frame of the given size
+    // (a backend may show the frame enlarged, the client area a whole multiple of it).
     // False (with the reason in LastError) when it cannot be created.
     virtual bool CreateMainWindow(std::string_view caption, int client_width,
                                   int client_height) = 0;

@@ -99,6 +99,28 @@ TEST(ApplicationTest, CloseEndsTheLoop) {
     EXPECT_TRUE(loop.application.Terminated());
 }
 
+TEST(ApplicationTest, HiddenWindowGetsNoFrameAndNoRepaint) {
+    Loop loop;
+    loop.Run(1);  // a frame, which asks for a repaint
+    loop.backend.Pending = {Event(Event::Type::Hidden)};
+    loop.Run(4);
+    // Nothing pending while hidden: instead of drawing, the pass blocks for the next event,
+    // which the test backend delivers as a close.
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "end"}));
+    EXPECT_EQ(loop.backend.PresentCount, 0);
+}
+
+TEST(ApplicationTest, ShownAgainRepaintsThenDrawsOn) {
+    Loop loop;
+    loop.Run(1);
+    loop.backend.Pending = {Event(Event::Type::Hidden), Key(kVkDown), Event(Event::Type::Shown)};
+    loop.Run(6);
+    // Keys still arrive while hidden; once shown, the last frame is copied, then frames go on.
+    EXPECT_EQ(loop.trace,
+              (std::vector<std::string>{"frame", "key 40", "present", "frame", "present"}));
+    EXPECT_TRUE(loop.application.WindowSeen());
+}
+
 TEST(ApplicationTest, RepaintCopiesThePaintBox) {
     Loop loop;
     loop.paint_box.Buffer().Clear(0xFF123456);
