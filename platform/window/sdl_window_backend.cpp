@@ -90,7 +90,8 @@ bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_wid
     // Created hidden: the window is shown only once start-up has finished, and the renderer is
     // created first because an OpenGL renderer may recreate the X window.
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   client_width, client_height, SDL_WINDOW_HIDDEN));
+                                   client_width * scale_, client_height * scale_,
+                                   SDL_WINDOW_HIDDEN));
     if (!window_) {
         error_ = SDL_GetError();
         return false;
@@ -157,11 +158,22 @@ bool SdlWindowBackend::Translate(const SDL_Event& sdl_event, Event& event) const
                 event = Event{Event::Type::Close};
                 return true;
             }
-            if (sdl_event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                event = Event{Event::Type::Expose};
-                return true;
+            switch (sdl_event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    event = Event{Event::Type::Expose};
+                    return true;
+                // A window manager may report iconifying as either or both.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    event = Event{Event::Type::Hidden};
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    event = Event{Event::Type::Shown};
+                    return true;
+                default:
+                    return false;
             }
-            return false;
         default:
             return false;
     }
@@ -295,7 +307,7 @@ bool SdlWindowBackend::EnterFullScreenPresentation() {
         // carries the request out (X11 without a window manager). Undo it so that SDL's idea
         // of the window matches the screen again, and report the switch as failed.
         SDL_SetWindowFullscreen(window_.get(), 0);
-        SDL_SetWindowSize(window_.get(), frame_width_, frame_height_);
+        SDL_SetWindowSize(window_.get(), frame_width_ * scale_, frame_height_ * scale_);
         MoveOuterCorner(left, top);
         return false;
     }

@@ -1,7 +1,8 @@
-// The real window over SDL2: a hidden, centred, fixed-size window, a renderer that copies the
-// 400 x 300 frame to it (scaled by nearest pixel when the window is larger), key and close
-// events, and SDL's warning message box. Presents wait for vsync where it is real and are
-// paced to the display's refresh rate where it is not. Main thread only.
+// The real window over SDL2: a hidden, centred, fixed-size window (the frame's size times a
+// whole scale), a renderer that copies the 400 x 300 frame to it (scaled by nearest pixel when
+// the window is larger), key, close and visibility events, and SDL's warning message box. Presents
+// wait for vsync where it is real and are paced to the display's refresh rate where it is not. Main
+// thread only.
 #pragma once
 
 #include <SDL.h>
@@ -29,7 +30,8 @@ class SdlVideo {
 
 class SdlWindowBackend : public WindowBackend {
   public:
-    SdlWindowBackend() = default;
+    // The window shows the frame `scale` times larger, by nearest pixel (1 to 8).
+    explicit SdlWindowBackend(int scale = 1) : scale_(scale) {}
 
     bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
     void Show() override;
@@ -78,6 +80,7 @@ class SdlWindowBackend : public WindowBackend {
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
     int frame_width_ = 0;
     int frame_height_ = 0;
+    int scale_ = 1;
     bool vsync_is_real_ = false;
     std::chrono::steady_clock::duration refresh_period_{};
     std::chrono::steady_clock::time_point next_present_{};

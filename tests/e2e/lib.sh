@@ -44,11 +44,13 @@ start_display() {
     done
 }
 
-# Starts the program with the given audio driver, capturing its sound into $WORK/audio.raw.
+# Starts the program with the given audio driver and the further arguments, capturing its
+# sound into $WORK/audio.raw.
 start_app() {
     local driver=${1:-disk}
+    shift || true
     SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$WORK/audio.raw" \
-        "${APP:-$BUILD_DIR/vantrel-n-beeps}" >"$WORK/app.out" 2>"$WORK/app.err" &
+        "${APP:-$BUILD_DIR/vantrel-n-beeps}" "$@" >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
 }
 

@@ -1,0 +1,41 @@
+#include "platform/window/desktop_scale.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/window/x11_resources.h"
+
+namespace vantrel::window {
+
+int ScaleFromDesktop(std::string_view gdk_scale, int xft_dpi) {
+    int value = 0;
+    const char* end = gdk_scale.data() + gdk_scale.size();
+    const auto [stop, error] = std::from_chars(gdk_scale.data(), end, value);
+    if (!gdk_scale.empty() && error == std::errc() && stop == end && value >= 1) {
+        return value < kMaxWindowScale ? value : kMaxWindowScale;
+    }
+    return xft_dpi >= kDoubleScaleDpi ? 2 : 1;
+}
+
+int ShrinkToFit(int scale, int frame_width, int frame_height, int usable_width, int usable_height) {
+    if (usable_width <= 0 || usable_height <= 0) return scale;
+    while (scale > 1 &&
+           (frame_width * scale > usable_width || frame_height * scale > usable_height))
+        --scale;
+    return scale;
+}
+
+int DesktopWindowScale(int frame_width, int frame_height) {
+    const char* gdk_scale = std::getenv("GDK_SCALE");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const int xft_dpi = driver != nullptr && std::strcmp(driver, "x11") == 0 ? X11XftDpi() : 0;
+    const int scale = ScaleFromDesktop(gdk_scale != nullptr ? gdk_scale : "", xft_dpi);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    return ShrinkToFit(scale, frame_width, frame_height, usable.w, usable.h);
+}
+
+}  // namespace vantrel::window
