@@ -52,6 +52,8 @@ const BrokenSource kBroken[] = {
     {"instrument numbered out of order", "format xm\nchannels 4\ninstrument 2\n", 3,
      "expected 1, not 2"},
     {"unknown wave", kHead + "instrument 2\n  wave sinus\n", 11, "wave must be sine"},
+    {"rate above the disk's output rate", kHead + "instrument 2\n  rate 48000\n", 11,
+     "rate must be a number from 2000 to 44100"},
     {"envelope ticks go back", kHead + "instrument 2\n  volume-envelope 0:64 10:32 5:0\n", 11,
      "ticks must increase"},
     {"sustain point beyond the envelope",

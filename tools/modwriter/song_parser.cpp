@@ -484,7 +484,7 @@ void Parser::InstrumentLine() {
         if (!r.pitch) Fail("pitch must be a note such as C-5 or F#3");
     } else if (key == "rate") {
         ExpectArgs(1, 1);
-        r.rate = Real(1, 2000, 96000, "rate");
+        r.rate = Real(1, 2000, 44100, "rate");
     } else if (key == "length") {
         ExpectArgs(1, 1);
         r.length = Real(1, 0.001, 10, "length");

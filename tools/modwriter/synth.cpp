@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
+
+#include "tools/modwriter/oscillator.h"
 
 namespace vantrel::modwriter {
 namespace {
@@ -56,33 +59,10 @@ class LowPass {
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
-double Oscillator(const SampleRecipe& r, double phase, double t) {
-    switch (r.wave) {
-        case Wave::kSine:
-            return std::sin(kTwoPi * phase);
-        case Wave::kPulse:
-            return phase < r.pulse_width ? 1.0 : -1.0;
-        case Wave::kSaw:
-            return 2.0 * phase - 1.0;
-        case Wave::kTriangle:
-            return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-        case Wave::kFm: {
-            const double index =
-                r.fm_decay > 0 ? r.fm_index * std::exp(-t / r.fm_decay) : r.fm_index;
-            return std::sin(kTwoPi * phase + index * std::sin(kTwoPi * r.fm_ratio * phase));
-        }
-        case Wave::kTable: {
-            if (r.table.empty()) return 0.0;
-            const double pos = phase * static_cast<double>(r.table.size());
-            const size_t i = static_cast<size_t>(pos) % r.table.size();
-            const size_t j = (i + 1) % r.table.size();
-            const double f = pos - std::floor(pos);
-            return (r.table[i] * (1.0 - f) + r.table[j] * f) / 128.0;
-        }
-        case Wave::kNoise:
-            break;
-    }
-    return 0.0;
+// FM: a sine carrier whose phase a sine modulator at fm_ratio times its frequency moves.
+double FmOscillator(const SampleRecipe& r, double phase, double t) {
+    const double index = r.fm_decay > 0 ? r.fm_index * std::exp(-t / r.fm_decay) : r.fm_index;
+    return std::sin(kTwoPi * phase + index * std::sin(kTwoPi * r.fm_ratio * phase));
 }
 
 double Amplitude(const SampleRecipe& r, double t) {
@@ -123,6 +103,48 @@ Cycle PickCycle(double rate, int pitch) {
     return best;
 }
 
+// Removes the offset that rides on the sound's envelope: x -= c * envelope, with c chosen so
+// that the frames [from, to) average zero. Where the envelope is silent nothing moves, so the
+// sample still starts and ends at zero.
+void RemoveDc(std::vector<double>& x, const std::vector<double>& envelope, size_t from, size_t to) {
+    double sum = 0.0, weight = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        sum += x[i];
+        weight += envelope[i];
+    }
+    if (weight <= 0.0) return;
+    const double c = sum / weight;
+    for (size_t i = 0; i < x.size(); ++i) x[i] -= c * envelope[i];
+}
+
+// Rounds to whole steps so that the frames [from, to) keep their sum, to the nearest step:
+// there the frames whose fractions lie nearest the step above go up and the rest go down, so
+// rounding cannot add an offset that 8 bits would make audible. Elsewhere plain rounding.
+std::vector<int16_t> Quantise(const std::vector<double>& x, size_t from, size_t to, long full) {
+    std::vector<long> q(x.size());
+    for (size_t i = 0; i < x.size(); ++i) q[i] = std::lround(x[i]);
+    double sum = 0.0;
+    long rounded_sum = 0;
+    std::vector<size_t> order;
+    for (size_t i = from; i < to; ++i) {
+        sum += x[i];
+        q[i] = static_cast<long>(std::floor(x[i]));
+        rounded_sum += q[i];
+        order.push_back(i);
+    }
+    const long ups =
+        std::clamp(std::lround(sum) - rounded_sum, 0L, static_cast<long>(order.size()));
+    std::partial_sort(order.begin(), order.begin() + ups, order.end(), [&](size_t a, size_t b) {
+        return x[a] - std::floor(x[a]) > x[b] - std::floor(x[b]);
+    });
+    for (long k = 0; k < ups; ++k) ++q[order[k]];
+    std::vector<int16_t> frames(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        frames[i] = static_cast<int16_t>(std::clamp(q[i], -full - 1, full));
+    }
+    return frames;
+}
+
 }  // namespace
 
 double NoteFrequency(int note) {
@@ -139,9 +161,25 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         count = std::max(span, (count + span - 1) / span * span);
     }
 
+    // The frequency the wave has in the rendered frames, and the lowest it ever has.
+    const double periodic_hz = rate * cycle.cycles / cycle.frames;
+    const double lowest_hz = periodic             ? periodic_hz
+                             : r.sweep_from > 0.0 ? std::min(r.sweep_from, r.sweep_to)
+                                                  : NoteFrequency(r.pitch);
+    std::optional<BandLimitedWave> wave;
+    if (r.wave != Wave::kNoise && r.wave != Wave::kFm) wave.emplace(r, lowest_hz, rate);
+    // A periodic wave, tabulated once: entry k holds phase k / frames.
+    std::vector<double> one_period;
+    if (wave && periodic) {
+        one_period.resize(cycle.frames);
+        for (uint32_t k = 0; k < cycle.frames; ++k) {
+            one_period[k] = wave->Value(static_cast<double>(k) / cycle.frames, periodic_hz);
+        }
+    }
+
     Noise noise(r.seed ? r.seed : default_seed);
     LowPass filter(rate, r.resonance);
-    std::vector<double> out(count);
+    std::vector<double> out(count), envelope(count);
     double phase = 0.0;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -151,14 +189,15 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         } else if (periodic) {
             // Exactly `cycles` waves every `frames` frames, computed without drift.
             const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
-            x = Oscillator(r, static_cast<double>(step) / cycle.frames, t);
+            x = wave ? one_period[step]
+                     : FmOscillator(r, static_cast<double>(step) / cycle.frames, t);
         } else {
-            x = Oscillator(r, phase, t);
             double hz = NoteFrequency(r.pitch);
             if (r.sweep_from > 0.0) {
                 const double k = std::min(1.0, t / r.sweep_time);
                 hz = r.sweep_from * std::pow(r.sweep_to / r.sweep_from, k);
             }
+            x = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
             phase += hz / rate;
             phase -= std::floor(phase);
         }
@@ -174,7 +213,8 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
             filter.SetCutoff(hz);
             x = filter.Process(x);
         }
-        out[i] = x * Amplitude(r, t);
+        envelope[i] = Amplitude(r, t);
+        out[i] = x * envelope[i];
     }
 
     Sample s;
@@ -188,7 +228,9 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         const double release = r.release >= 0 ? r.release : std::min(0.01, r.length / 4);
         const size_t fade = std::min(count, static_cast<size_t>(std::round(release * rate)));
         for (size_t i = 0; i < fade; ++i) {
-            out[count - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+            const double gain = static_cast<double>(i) / static_cast<double>(fade);
+            out[count - 1 - i] *= gain;
+            envelope[count - 1 - i] *= gain;
         }
     } else if (r.explicit_loop) {
         if (r.loop_end > count) {
@@ -209,16 +251,17 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         s.loop_start = static_cast<uint32_t>(settled + 16 < count ? settled : count / 2);
         s.loop_end = static_cast<uint32_t>(count);
     }
+    // A looped sample is heard as its loop; an unlooped one as a whole.
+    const size_t heard_from = r.loop == LoopType::kNone ? 0 : s.loop_start;
+    const size_t heard_to = r.loop == LoopType::kNone ? count : s.loop_end;
+    RemoveDc(out, envelope, heard_from, heard_to);
 
     double peak = 0.0;
     for (double x : out) peak = std::max(peak, std::abs(x));
     const double full = r.sixteen_bit ? 32767.0 : 127.0;
     const double scale = peak > 0.0 ? r.gain * full / peak : 0.0;
-    s.frames.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        s.frames[i] = static_cast<int16_t>(std::clamp(
-            std::lround(out[i] * scale), -static_cast<long>(full) - 1, static_cast<long>(full)));
-    }
+    for (double& x : out) x *= scale;
+    s.frames = Quantise(out, heard_from, heard_to, static_cast<long>(full));
     s.c5_rate = periodic ? NoteFrequency(kNoteC5) * cycle.frames / cycle.cycles
                          : rate * NoteFrequency(kNoteC5) / NoteFrequency(r.pitch);
     return s;
