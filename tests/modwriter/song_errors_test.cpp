@@ -1,13 +1,17 @@
 // Broken song sources: each must stop the compiler with the line at fault and a message that
-// says what is wrong, and the command-line compiler must then exit with 1 and leave no module.
+// says what is wrong, and the command-line compiler must then exit with 1, write no module and
+// remove no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
+#include "tests/modwriter/module_readers.h"
 #include "tools/modwriter/song_compiler.h"
 
 namespace vantrel::modwriter {
@@ -26,6 +30,40 @@ const std::string kHead =
     "pattern 0 rows 8\n"   // 7
     "00 | C-5 01 v64\n"    // 8
     "   | ...\n";          // 9
+
+// An IT song of `samples` samples, 16 to an instrument, all silent but the last, and one note
+// that plays the last instrument's last sample. `last_line` receives the line on which the last
+// sample begins.
+std::string ItSongWithSamples(int samples, int* last_line = nullptr) {
+    const int instruments = (samples + 15) / 16;
+    char row[32];
+    std::snprintf(row, sizeof row, "00 | C-5 %02d\n", instruments);
+    std::string text = std::string("format it\nchannels 1\norders 0\npattern 0 rows 4\n") + row;
+    int line = 5;
+    for (int n = 0; n < samples; ++n) {
+        if (n % 16 == 0) {
+            text += "instrument " + std::to_string(n / 16 + 1) + "\n";
+            ++line;
+        }
+        text += "  sample\n  length 0.05\n";
+        if (last_line != nullptr) *last_line = line + 1;
+        line += 2;
+        if (n + 1 < samples) {
+            text += "  gain 0\n";
+            ++line;
+        }
+    }
+    return text + "  keymap C-0 B-9 " + std::to_string((samples - 1) % 16 + 1) + "\n";
+}
+
+int LineOfLastSample(int samples) {
+    int line = 0;
+    ItSongWithSamples(samples, &line);
+    return line;
+}
+
+// A word far longer than any the format knows, as a file that is no song may hold.
+const std::string kRunaway(100000, 'x');
 
 struct BrokenSource {
     const char* what;
@@ -93,7 +131,22 @@ const BrokenSource kBroken[] = {
      "a00-a09 only"},
     {"IT Cxx beside a volume", "format it\nchannels 2\norders 0\npattern 0\n00 | C-5 .. v10 C20\n",
      5, "one place for it"},
+    // An instrument names its samples in one byte: sample 256 would play as none.
+    {"more IT samples than a note table can name", ItSongWithSamples(256), LineOfLastSample(256),
+     "at most 255 samples in all"},
+    {"runaway setting word", "format xm\nchannels 4\n" + kRunaway + "\n", 3,
+     "unknown setting 'xxxxxxxxxx"},
+    {"runaway word in a cell", kHead + "   | C-5 " + kRunaway + "\n", 10,
+     "cannot read 'xxxxxxxxxx"},
+    {"runaway row number", kHead + std::string(100000, '9') + " | C-5\n", 10,
+     "beyond the pattern's 8 rows"},
+    {"source larger than any song", "format xm\n#" + std::string(kMaxSourceBytes, ' '), 0,
+     "larger than 4 MiB"},
 };
+
+// Long enough for every message with its quoted words; a message that repeats a whole runaway
+// word is far longer.
+constexpr size_t kLongestMessage = 300;
 
 void PrintTo(const BrokenSource& b, std::ostream* os) {
     *os << b.what;
@@ -108,7 +161,9 @@ TEST_P(BrokenSources, NameTheLineAndTheFault) {
         FAIL() << "compiled without complaint";
     } catch (const SongError& e) {
         EXPECT_EQ(e.line(), b.line) << e.what();
-        EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        const std::string message = e.what();
+        EXPECT_NE(message.find(b.message), std::string::npos) << message.substr(0, 500);
+        EXPECT_LE(message.size(), kLongestMessage) << message.substr(0, 500);
     }
 }
 
@@ -118,6 +173,13 @@ TEST(BrokenSources, TheValidHeadCompiles) {
     EXPECT_NO_THROW(CompileSong(kHead));
 }
 
+// The most samples IT can name: the last instrument's note must sound its 255th.
+TEST(BrokenSources, TheLastNameableItSampleSounds) {
+    const std::vector<float> played = testing::RenderOpenmpt(
+        CompileSong(ItSongWithSamples(255)).bytes, 44100, 4410, testing::Render::kLinear);
+    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [](float v) { return v != 0.0f; }));
+}
+
 // The command-line compiler, run as the build runs it.
 class Songc : public ::testing::Test {
   protected:
@@ -125,22 +187,28 @@ class Songc : public ::testing::Test {
         dir_ = fs::temp_directory_path() /
                ("songc-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Outside the folder, so that a listing of the folder shows only what the compiler did.
+        log_ = dir_.string() + "-stderr.txt";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        fs::remove(log_);
+    }
 
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return dir_ / name;
     }
-    // Runs the compiler; returns its exit code and keeps its stderr in `errors`.
+    // Runs the compiler; returns its exit code and keeps its stderr in `errors`. A compiler that
+    // hangs is killed after a while and shows as exit code 124.
     int Run(const fs::path& input, const fs::path& output, std::string& errors) {
-        const fs::path log = dir_ / "stderr.txt";
-        const std::string command = std::string("'") + VANTREL_SONGC + "' '" + input.string() +
-                                    "' '" + output.string() + "' 2>'" + log.string() + "'";
+        const std::string command = std::string("timeout 30 '") + VANTREL_SONGC + "' '" +
+                                    input.string() + "' '" + output.string() + "' 2>'" +
+                                    log_.string() + "'";
         const int status = std::system(command.c_str());
-        std::ifstream in(log);
+        std::ifstream in(log_);
         errors.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -148,19 +216,107 @@ class Songc : public ::testing::Test {
         std::ifstream in(p, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // Everything in the folder: each entry's kind and, for files, bytes, for links, target.
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = fs::relative(e.path(), dir_).string();
+            if (e.is_symlink()) {
+                entries[name] = "link to " + fs::read_symlink(e.path()).string();
+            } else if (e.is_directory()) {
+                entries[name] = "folder";
+            } else {
+                entries[name] = "file " + Bytes(e.path());
+            }
+        }
+        return entries;
+    }
     fs::path dir_;
+    fs::path log_;
 };
 
 TEST_F(Songc, BrokenSourceGivesFileLineAndNoModule) {
     const fs::path song = Write("07-broken.song", kHead + "   | C-5 09\n");
     const fs::path module = dir_ / "07.xm";
     Write("07.xm", "a module from an earlier build");
+    const auto before = Listing();
     std::string errors;
     EXPECT_EQ(Run(song, module, errors), 1);
     EXPECT_EQ(errors, song.string() + ":10: instrument 9 is not defined\n");
-    EXPECT_FALSE(fs::exists(module));
-    EXPECT_FALSE(fs::exists(dir_ / "07.xm.partial"));
+    EXPECT_EQ(Listing(), before) << "no module written, no partial file left, nothing removed";
 }
+
+// Command lines that must be refused without harm to any file: a mistyped or swapped command
+// once deleted the song source, and a folder as input aborted the compiler.
+struct RefusedRun {
+    const char* what;
+    void (*prepare)(const fs::path& dir);
+    const char* input;    // in the folder, or an absolute path
+    const char* output;   // in the folder
+    bool input_blamed;    // the message names the input, else the output
+    const char* message;  // what follows the blamed path
+};
+
+void SongOnly(const fs::path& dir) {
+    std::ofstream(dir / "a.song", std::ios::binary) << kHead;
+}
+
+const RefusedRun kRefused[] = {
+    {"output is the input", SongOnly, "a.song", "a.song", false, ": is the song source itself"},
+    {"output is a symbolic link to the input",
+     [](const fs::path& dir) {
+         SongOnly(dir);
+         fs::create_symlink("a.song", dir / "a.xm");
+     },
+     "a.song", "a.xm", false, ": is the song source itself"},
+    {"output is a hard link to the input",
+     [](const fs::path& dir) {
+         SongOnly(dir);
+         fs::create_hard_link(dir / "a.song", dir / "a.xm");
+     },
+     "a.song", "a.xm", false, ": is the song source itself"},
+    {"arguments swapped",
+     [](const fs::path& dir) {
+         SongOnly(dir);
+         std::ofstream(dir / "a.xm", std::ios::binary) << "Extended Module: a\x1a";
+     },
+     "a.xm", "a.song", true, ":1: the first line must be 'format xm' or 'format it'"},
+    {"input is a folder",
+     [](const fs::path& dir) {
+         fs::create_directory(dir / "songs");
+         std::ofstream(dir / "a.xm", std::ios::binary) << "a module from an earlier build";
+     },
+     "songs", "a.xm", true, ": is a directory\n"},
+    {"output is a folder",
+     [](const fs::path& dir) {
+         SongOnly(dir);
+         fs::create_directory(dir / "a.xm");
+     },
+     "a.song", "a.xm", false, ": is a directory\n"},
+    {"input without end", [](const fs::path&) {}, "/dev/zero", "a.xm", true,
+     ": the song source is larger than 4 MiB\n"},
+};
+
+void PrintTo(const RefusedRun& r, std::ostream* os) {
+    *os << r.what;
+}
+
+class SongcRefuses : public Songc, public ::testing::WithParamInterface<RefusedRun> {};
+
+TEST_P(SongcRefuses, AndLeavesEveryFileAsItWas) {
+    const RefusedRun& r = GetParam();
+    r.prepare(dir_);
+    const fs::path input = fs::path(r.input).is_absolute() ? fs::path(r.input) : dir_ / r.input;
+    const fs::path output = dir_ / r.output;
+    const auto before = Listing();
+    std::string errors;
+    EXPECT_EQ(Run(input, output, errors), 1);
+    const std::string expected = (r.input_blamed ? input : output).string() + r.message;
+    EXPECT_EQ(errors.substr(0, expected.size()), expected) << errors;
+    EXPECT_EQ(Listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SongcRefuses, ::testing::ValuesIn(kRefused));
 
 TEST_F(Songc, SameSourceSameBytes) {
     const fs::path song = Write("01-song.song", kHead);

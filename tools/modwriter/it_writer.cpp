@@ -11,6 +11,8 @@ namespace vantrel::modwriter {
 namespace {
 
 constexpr size_t kInstrumentSize = 554;
+// An instrument's note-sample table names a sample in one byte: 1 to 255, 0 for none.
+constexpr size_t kMostSamples = 255;
 
 struct ItCell {
     int note = -1;  // stored note or -1
@@ -344,6 +346,14 @@ std::vector<uint8_t> WriteIt(const Song& song) {
             samples.push_back(&s);
             owners.push_back(&ins);
         }
+    }
+    if (samples.size() > kMostSamples) {
+        const size_t owner = static_cast<size_t>(owners[kMostSamples] - song.instruments.data());
+        const size_t within = kMostSamples - static_cast<size_t>(first_sample[owner]);
+        const Instrument& ins = song.instruments[owner];
+        throw SongError(within < ins.recipes.size() ? ins.recipes[within].line : ins.line,
+                        "an IT song holds at most " + std::to_string(kMostSamples) +
+                            " samples in all; this is sample " + std::to_string(kMostSamples + 1));
     }
     std::vector<std::vector<uint8_t>> packed_patterns;
     for (const Pattern& p : song.patterns) packed_patterns.push_back(PackPattern(song, p));

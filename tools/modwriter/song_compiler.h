@@ -3,6 +3,7 @@
 // Throws SongError on the first fault.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ struct CompiledSong {
     std::vector<uint8_t> bytes;
 };
 
+// The largest source accepted: many times the longest song, and small enough that a file that
+// is no song at all (a disk image, /dev/zero) is refused before it is parsed.
+constexpr size_t kMaxSourceBytes = 4 << 20;
+
+// Throws SongError when the text is longer than kMaxSourceBytes.
 CompiledSong CompileSong(std::string_view text);
 
 // Writes an already built song (samples in place) in its format.

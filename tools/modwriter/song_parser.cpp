@@ -29,6 +29,16 @@ bool IsSongSetting(const std::string& key) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
+// Source text repeated in a message, cut short so that a runaway word (a file that is no song,
+// a missing line break) cannot flood the terminal. The cut keeps UTF-8 characters whole.
+std::string Clip(std::string_view text) {
+    constexpr size_t kLongest = 40;
+    if (text.size() <= kLongest) return std::string(text);
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -139,7 +149,7 @@ long Parser::Int(size_t index, long lo, long hi, const char* what) const {
     auto v = ToInt(line_.tokens[index].text);
     if (!v || *v < lo || *v > hi) {
         Fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-             std::to_string(hi) + ", not '" + line_.tokens[index].text + "'");
+             std::to_string(hi) + ", not '" + Clip(line_.tokens[index].text) + "'");
     }
     return *v;
 }
@@ -151,7 +161,7 @@ double Parser::Real(size_t index, double lo, double hi, const char* what) const 
         char range[64];
         std::snprintf(range, sizeof range, "%g to %g", lo, hi);
         Fail(std::string(what) + " must be a number from " + range + ", not '" +
-             line_.tokens[index].text + "'");
+             Clip(line_.tokens[index].text) + "'");
     }
     return *v;
 }
@@ -163,8 +173,8 @@ const std::string& Parser::Word(size_t index, const char* what) const {
 
 void Parser::ExpectArgs(size_t lo, size_t hi) const {
     size_t n = line_.tokens.size() - 1;
-    if (n < lo) Fail("'" + line_.tokens[0].text + "' needs more values");
-    if (n > hi) Fail("too many values after '" + line_.tokens[0].text + "'");
+    if (n < lo) Fail("'" + Clip(line_.tokens[0].text) + "' needs more values");
+    if (n > hi) Fail("too many values after '" + Clip(line_.tokens[0].text) + "'");
 }
 
 // A name is one quoted text or the rest of the line.
@@ -212,7 +222,7 @@ Song Parser::Parse(std::string_view text) {
                 song_.format = Format::kIt;
                 song_.mix_volume = 48;
             } else {
-                Fail("format must be 'xm' or 'it', not '" + f + "'");
+                Fail("format must be 'xm' or 'it', not '" + Clip(f) + "'");
             }
             have_format_ = true;
             continue;
@@ -224,7 +234,8 @@ Song Parser::Parse(std::string_view text) {
         } else if (section_ == Section::kHeader) {
             HeaderLine();
         } else if (IsSongSetting(key)) {
-            Fail("'" + key + "' is a song setting: it goes before the first instrument or pattern");
+            Fail("'" + Clip(key) +
+                 "' is a song setting: it goes before the first instrument or pattern");
         } else if (section_ == Section::kInstrument) {
             InstrumentLine();
         } else {
@@ -261,7 +272,7 @@ void Parser::HeaderLine() {
         } else if (v == "amiga") {
             song_.linear_frequencies = false;
         } else {
-            Fail("frequencies must be 'linear' or 'amiga', not '" + v + "'");
+            Fail("frequencies must be 'linear' or 'amiga', not '" + Clip(v) + "'");
         }
     } else if (key == "speed") {
         ExpectArgs(1, 1);
@@ -301,7 +312,7 @@ void Parser::HeaderLine() {
             Fail("an IT song always restarts at order 0; use a Bxx jump instead");
         }
     } else {
-        Fail("unknown setting '" + key + "'");
+        Fail("unknown setting '" + Clip(key) + "'");
     }
 }
 
@@ -344,7 +355,7 @@ Envelope Parser::ParseEnvelope(int max_value) const {
         auto tick = ToInt(std::string_view(t).substr(0, colon));
         auto value = ToInt(std::string_view(t).substr(colon + 1));
         if (!tick || !value || *tick < 0 || *tick > 65535 || *value < 0 || *value > max_value) {
-            Fail("envelope point '" + t + "' must be TICK:VALUE with VALUE 0 to " +
+            Fail("envelope point '" + Clip(t) + "' must be TICK:VALUE with VALUE 0 to " +
                  std::to_string(max_value));
         }
         if (!env.points.empty() && *tick <= env.points.back()[0]) {
@@ -368,7 +379,7 @@ Envelope Parser::ParseEnvelope(int max_value) const {
             env.loop_end = Int(i + 2, env.loop_start, last, "loop end point");
             i += 3;
         } else {
-            Fail("expected TICK:VALUE, 'sustain N' or 'loop A B', not '" + t + "'");
+            Fail("expected TICK:VALUE, 'sustain N' or 'loop A B', not '" + Clip(t) + "'");
         }
     }
     return env;
@@ -466,8 +477,8 @@ void Parser::InstrumentLine() {
         auto at = std::find_if(std::begin(waves), std::end(waves),
                                [&](const auto& w) { return v == w.first; });
         if (at == std::end(waves)) {
-            Fail("wave must be sine, square, pulse, saw, triangle, noise, fm or table, not '" + v +
-                 "'");
+            Fail("wave must be sine, square, pulse, saw, triangle, noise, fm or table, not '" +
+                 Clip(v) + "'");
         }
         r.wave = at->second;
         if (v == "square") r.pulse_width = 0.5;
@@ -555,7 +566,7 @@ void Parser::InstrumentLine() {
         } else if (v == "pingpong") {
             r.loop = LoopType::kPingPong;
         } else {
-            Fail("loop type must be none, forward or pingpong, not '" + v + "'");
+            Fail("loop type must be none, forward or pingpong, not '" + Clip(v) + "'");
         }
         r.explicit_loop = line_.tokens.size() == 4;
         if (r.explicit_loop) {
@@ -571,7 +582,7 @@ void Parser::InstrumentLine() {
         ExpectArgs(1, 1);
         r.pan = Int(1, 0, 255, "pan");
     } else {
-        Fail("unknown instrument or sample setting '" + key + "'");
+        Fail("unknown instrument or sample setting '" + Clip(key) + "'");
     }
 }
 
@@ -609,13 +620,14 @@ void Parser::PatternLine() {
         if (bar >= text.size() || text[bar] != '|') {
             Fail("a row number must be followed by '|'");
         }
-        if (!number || *number <= last_row_) {
-            Fail("row " + std::string(text.substr(0, digits)) +
-                 " does not come after the previous row " + std::to_string(last_row_));
+        if (number && *number <= last_row_) {
+            Fail("row " + Clip(text.substr(0, digits)) + " does not come after the previous row " +
+                 std::to_string(last_row_));
         }
         // Checked while still a long: a number past the int range would wrap to a negative row.
-        if (*number >= pattern_->rows) {
-            Fail("row " + std::string(text.substr(0, digits)) + " lies beyond the pattern's " +
+        // Digits that no long can hold lie beyond every pattern too.
+        if (!number || *number >= pattern_->rows) {
+            Fail("row " + Clip(text.substr(0, digits)) + " lies beyond the pattern's " +
                  std::to_string(pattern_->rows) + " rows");
         }
         row = static_cast<int>(*number);
@@ -657,7 +669,7 @@ Cell Parser::ParseCell(std::string_view text) const {
     for (const std::string& w : words) {
         int field;
         if (w == "..." || w == "---" || w == "..") {
-            if (next > 3) Fail("too many fields in cell '" + Trim(text) + "'");
+            if (next > 3) Fail("too many fields in cell '" + Clip(Trim(text)) + "'");
             ++next;
             continue;
         }
@@ -697,11 +709,11 @@ Cell Parser::ParseCell(std::string_view text) const {
                 Fail("effect X takes X1y or X2y");
             }
         } else {
-            Fail("cannot read '" + w + "' in cell '" + Trim(text) +
+            Fail("cannot read '" + Clip(w) + "' in cell '" + Clip(Trim(text)) +
                  "' (note, instrument, volume, effect)");
         }
         if (field < next) {
-            Fail("'" + w + "' is out of place in cell '" + Trim(text) +
+            Fail("'" + Clip(w) + "' is out of place in cell '" + Clip(Trim(text)) +
                  "': the order is note, instrument, volume, effect");
         }
         next = field + 1;
