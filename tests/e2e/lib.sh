@@ -23,10 +23,11 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and, unless told --no-window-manager, openbox on it.
+# Starts Xvfb on a free display number (screen XVFB_SCREEN, default 1024x768x24) and, unless
+# told --no-window-manager, openbox on it.
 start_display() {
     exec 3>"$WORK/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-1024x768x24}" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec 3>&-
     for _ in $(seq 100); do
