@@ -70,21 +70,25 @@ void ModuleMixer::Resume() {
 }
 
 void ModuleMixer::BeginFadeOut() {
-    if (phase_ == Phase::kPlaying && ramp_) {
+    if (phase_ == Phase::kPlaying && ramp_ && gain_ > 0) {
         phase_ = Phase::kFadingOut;
     } else {
         phase_ = Phase::kFinished;
     }
 }
 
-void ModuleMixer::Render(int16_t* out, size_t frame_count) {
+size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
     size_t done = 0;
     if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut) {
+        // A fade has gain_ frames left: nothing after them is heard, so nothing more is mixed.
+        const size_t wanted = phase_ == Phase::kFadingOut
+                                  ? std::min(frame_count, static_cast<size_t>(gain_))
+                                  : frame_count;
         bool ended = false;
         try {
-            while (done < frame_count) {
-                const size_t got = impl_->module().read_interleaved_stereo(
-                    rate_, frame_count - done, out + 2 * done);
+            while (done < wanted) {
+                const size_t got =
+                    impl_->module().read_interleaved_stereo(rate_, wanted - done, out + 2 * done);
                 if (got == 0) {
                     ended = true;  // the song is over and does not loop
                     break;
@@ -98,6 +102,7 @@ void ModuleMixer::Render(int16_t* out, size_t frame_count) {
         if (ended) phase_ = Phase::kFinished;
     }
     std::fill(out + 2 * done, out + 2 * frame_count, int16_t{0});
+    return phase_ == Phase::kFinished ? done : frame_count;
 }
 
 // Scales frames by gain_ / ramp_frames_ while the ramp moves; at full volume the samples pass

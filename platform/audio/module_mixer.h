@@ -40,7 +40,8 @@ class ModuleMixer {
     // Fades in again from silence at the current position, after the output was interrupted
     // (the device went away). Does nothing unless playing.
     void Resume();
-    // Stops: with the ramp, the next ramp-length frames fade to silence; without it, now.
+    // Stops: with the ramp, the next frames fade to silence from the present gain (at most
+    // ramp-length frames); without it, or before a single frame has sounded, now.
     void BeginFadeOut();
 
     bool Started() const { return phase_ != Phase::kIdle; }
@@ -50,8 +51,9 @@ class ModuleMixer {
     int ramp_frames() const { return ramp_frames_; }
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
-    // playing, zeros before Start and after the end.
-    void Render(int16_t* out, size_t frame_count);
+    // playing, zeros before Start and after the end. Returns how many of them lie before the
+    // end, so that another module may follow in the same buffer (frame_count while it plays on).
+    size_t Render(int16_t* out, size_t frame_count);
 
   private:
     enum class Phase { kIdle, kPlaying, kFadingOut, kFinished };

@@ -1,7 +1,7 @@
 #include "platform/audio/music_player.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string>
 
 #include "platform/audio/vantrel.h"
@@ -43,9 +43,19 @@ MusicPlayer::MusicPlayer(int rate) : rate_(rate) {}
 
 // Shutdown order: fade the music out while the device still plays, stop listening for
 // removals, stop the reopen thread, close the device (which ends the callbacks), and only then
-// let the members go: the mixer, and last the audio subsystem.
+// let the members go: the mixers, and last the audio subsystem.
 MusicPlayer::~MusicPlayer() {
     Unload();
+    {
+        std::unique_lock lock(mix_mutex_);
+        if (fading_ && output_running_.load()) {
+            // The fade begins at the next buffer at the latest; the limit covers a device that
+            // stalls without reporting its removal.
+            const auto limit = std::chrono::milliseconds(
+                200 + 1000 * (2 * kDeviceFrames + fading_->ramp_frames()) / rate_);
+            fade_done_.wait_for(lock, limit, [this] { return fading_->Finished(); });
+        }
+    }
     SDL_DelEventWatch(&MusicPlayer::WatchEvents, this);
     {
         std::lock_guard lock(reopen_mutex_);
@@ -74,6 +84,11 @@ bool MusicPlayer::OpenDevice(const char* name) {
     return true;
 }
 
+std::unique_ptr<ModuleMixer> MusicPlayer::TakeFinishedFade() {
+    if (fading_ && fading_->Finished()) return std::move(fading_);
+    return nullptr;
+}
+
 bool MusicPlayer::Load(std::span<const std::byte> bytes, uint32_t flags) {
     Unload();
     MixerOptions options;
@@ -98,35 +113,41 @@ bool MusicPlayer::Play() {
 }
 
 void MusicPlayer::Unload() {
+    std::unique_ptr<ModuleMixer> finished_fade;
     std::unique_ptr<ModuleMixer> released;
     {
-        std::unique_lock lock(mix_mutex_);
+        std::lock_guard lock(mix_mutex_);
+        finished_fade = TakeFinishedFade();
         if (!mixer_) return;
         mixer_->BeginFadeOut();
-        if (!mixer_->Finished() && output_running_.load()) {
-            // The fade takes ramp_frames and may begin only at the next buffer; the limit
-            // covers a device that stalls without reporting its removal.
-            const auto limit = std::chrono::milliseconds(
-                200 + 1000 * (2 * kDeviceFrames + mixer_->ramp_frames()) / rate_);
-            fade_done_.wait_for(lock, limit, [this] { return mixer_->Finished(); });
+        if (mixer_->Finished() || !output_running_.load()) {
+            released = std::move(mixer_);  // silent already, or nothing would play the fade
+        } else {
+            released = std::move(fading_);  // only ever a fade that has not sounded: see fading_
+            fading_ = std::move(mixer_);
         }
-        released = std::move(mixer_);
     }
-    // The module is freed here, outside the lock, so the audio thread never waits for it.
+    // Modules are freed here, outside the lock, so the audio thread never waits for it.
 }
 
 void MusicPlayer::FillAudio(void* userdata, uint8_t* stream, int length) {
     auto* self = static_cast<MusicPlayer*>(userdata);
     const size_t frames = static_cast<size_t>(length) / (2 * sizeof(int16_t));
-    std::lock_guard lock(self->mix_mutex_);
-    if (!self->mixer_) {
-        std::memset(stream, 0, static_cast<size_t>(length));
-        return;
-    }
-    const bool was_finished = self->mixer_->Finished();
     // SDL hands over a buffer aligned for its sample format.
-    self->mixer_->Render(reinterpret_cast<int16_t*>(stream), frames);
-    if (!was_finished && self->mixer_->Finished()) self->fade_done_.notify_all();
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    std::lock_guard lock(self->mix_mutex_);
+    // The released module's fade first, then the loaded module from where the fade ended.
+    size_t faded = 0;
+    if (self->fading_ && !self->fading_->Finished()) {
+        faded = self->fading_->Render(out, frames);
+        if (self->fading_->Finished()) self->fade_done_.notify_all();
+    }
+    if (faded == frames) return;
+    if (self->mixer_) {
+        self->mixer_->Render(out + 2 * faded, frames - faded);
+    } else {
+        std::fill(out + 2 * faded, out + 2 * frames, int16_t{0});
+    }
 }
 
 // May run on SDL's audio thread with the device locked, so it only records the loss and wakes
@@ -170,6 +191,7 @@ bool MusicPlayer::ReopenDefaultDevice() {
     {
         // The old device stopped mid-music: come back with a fade-in instead of a click.
         std::lock_guard mix_lock(mix_mutex_);
+        if (fading_) fading_->Resume();  // a fade cut off by the removal has nothing to finish
         if (mixer_) mixer_->Resume();
     }
     device_.Unpause();

@@ -1,5 +1,6 @@
-// The library's state between Init and Free: the output device, the one loaded module, and a
-// thread that reopens the default device when the open one is removed.
+// The library's state between Init and Free: the output device, the one loaded module, the
+// module that was released and still fades out, and a thread that reopens the default device
+// when the open one is removed.
 // Public members are called from one thread at a time (the library's caller). SDL's audio
 // thread mixes through FillAudio; the removal watch runs on whichever thread SDL reports from.
 // The player owns every SDL and libopenmpt handle it uses; the destructor releases them in order.
@@ -32,17 +33,22 @@ class MusicPlayer {
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
     // Releases the loaded module (as Unload), then decodes `bytes` with the VANTREL_MUSIC_*
-    // `flags`. False, and nothing loaded, when they are not a playable module.
+    // `flags` while the released one fades out. False, and nothing loaded, when they are not a
+    // playable module.
     bool Load(std::span<const std::byte> bytes, uint32_t flags);
-    // Starts the loaded module. False when none is loaded.
+    // Starts the loaded module; it sounds once the released one has faded out. False when none
+    // is loaded.
     bool Play();
-    // Fades the loaded module out (when loaded with the ramp, waiting for the audio thread to
-    // play the fade) and releases it. Nothing happens when none is loaded.
+    // Releases the loaded module without waiting: when loaded with the ramp and sounding, it
+    // fades out on the audio thread, and is freed by a later call. Nothing happens when none is
+    // loaded.
     void Unload();
 
   private:
     explicit MusicPlayer(int rate);
     bool OpenDevice(const char* name);  // caller holds device_mutex_
+    // The released module once its fade has ended, for the caller to free outside the lock.
+    std::unique_ptr<ModuleMixer> TakeFinishedFade();  // caller holds mix_mutex_
     bool ReopenDefaultDevice();
     void ReopenLoop();
     static void FillAudio(void* userdata, uint8_t* stream, int length);
@@ -56,9 +62,12 @@ class MusicPlayer {
     std::atomic<SDL_AudioDeviceID> device_id_{0};  // the open device, for the removal watch
     std::atomic<bool> output_running_{false};      // false from a removal until the reopen
 
-    std::mutex mix_mutex_;  // mixer_ and the mixer's state: caller vs. audio callback
+    std::mutex mix_mutex_;  // mixer_, fading_ and their state: caller vs. audio callback
     std::condition_variable fade_done_;
     std::unique_ptr<ModuleMixer> mixer_;
+    // The released module while it fades out. The loaded one sounds only after this fade has
+    // ended, so a module that sounded never finds another fade still running when released.
+    std::unique_ptr<ModuleMixer> fading_;
 
     std::mutex reopen_mutex_;
     std::condition_variable reopen_wake_;

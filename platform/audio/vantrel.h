@@ -55,12 +55,12 @@ VANTREL_API int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, ui
  * while it plays changes nothing. */
 VANTREL_API int32_t VANTREL_MusicPlay(void);
 
-/* Stops and releases the loaded module, fading it out first when it was loaded with
- * VANTREL_MUSIC_RAMP (this waits a few milliseconds for the fade). Harmless with nothing loaded
- * and before Init. */
+/* Stops and releases the loaded module, and returns at once. A module loaded with
+ * VANTREL_MUSIC_RAMP fades out first, played by the library on its own: a module loaded next
+ * sounds only once that fade has been played. Harmless with nothing loaded and before Init. */
 VANTREL_API void VANTREL_MusicFree(void);
 
-/* Stops the music (with the fade-out above), closes the device and releases everything.
+/* Stops the music (waiting for the fade-out above), closes the device and releases everything.
  * Harmless without a successful Init and when called twice; Init may follow again. */
 VANTREL_API void VANTREL_Free(void);
 

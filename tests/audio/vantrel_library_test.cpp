@@ -242,7 +242,9 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
         EXPECT_TRUE(
             FindFrames(out, FrameSpan(ref_b, 0, kCompare), played_from, played_from + kStartSlack));
     }
-    EXPECT_TRUE(AllSilent(FrameSpan(out, freed_at + kDeviceFrames, kRate / 20)))
+    // MusicFree returns before the fade is played: the fade lies in the buffer after the one
+    // that may have been mixed, but not yet written, when it returned.
+    EXPECT_TRUE(AllSilent(FrameSpan(out, freed_at + 2 * kDeviceFrames, kRate / 20)))
         << "sound after MusicFree";
     const int music_step = std::max(MaxStep(ref_a), MaxStep(FrameSpan(ref_b, 0, kCompare)));
     const int limit = music_step + 32768 / static_cast<int>(kRampFrames) + 1;
@@ -257,6 +259,50 @@ INSTANTIATE_TEST_SUITE_P(Flags, LibrarySwitchTest,
                          ::testing::Values(SwitchCase{"ramped", kProgramFlags, true},
                                            SwitchCase{"cut", VANTREL_MUSIC_LOOP, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// SDL hands out device ids from 2 upwards; the one the library opened is the one that plays.
+SDL_AudioDeviceID OpenOutputDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    return 0;
+}
+
+// A switch while the audio thread cannot run, as on a busy machine: free, load and play must
+// not wait for it. Once it runs again the old module still fades out without a click, and the
+// new one follows right after the fade.
+TEST_F(LibraryTest, SwitchesWhileTheAudioThreadIsHeldAndStillFades) {
+    const std::vector<uint8_t> a = WriteXm(ChordSong(0));
+    const std::vector<uint8_t> b = WriteXm(ChordSong(5));
+    constexpr size_t kCompare = kRate / 2;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(a), 0);
+    VANTREL_MusicPlay();
+    ASSERT_TRUE(WaitForFrames(output_, kStartSlack + kRate / 5));
+
+    const SDL_AudioDeviceID device = OpenOutputDevice();
+    ASSERT_NE(device, 0u);
+    const size_t switched_at = FramesIn(output_);
+    SDL_LockAudioDevice(device);  // the audio callback waits until the unlock
+    VANTREL_MusicFree();
+    const int32_t loaded = Load(b);
+    VANTREL_MusicPlay();
+    SDL_UnlockAudioDevice(device);
+    ASSERT_NE(loaded, 0);
+    ASSERT_TRUE(WaitForFrames(output_, switched_at + kStartSlack + kRampFrames + kCompare));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref_a = RenderReference(a, true, kRate);
+    const Frames ref_b = RenderReference(b, true, kRampFrames + kCompare);
+    const auto start = FindStart(out, ref_b, switched_at, kCompare);
+    ASSERT_TRUE(start) << "the new module not found";
+    // At most a buffer already mixed before the lock, then the fade, then the new module.
+    EXPECT_LE(*start, switched_at + kDeviceFrames + kRampFrames);
+    const int music_step = std::max(MaxStep(ref_a), MaxStep(FrameSpan(ref_b, 0, kCompare)));
+    EXPECT_LE(MaxStep(FrameSpan(out, 0, *start + kCompare)),
+              music_step + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "the old module was cut off";
+}
 
 // Module bytes placed so that their last byte is the last readable one: the page after them is
 // inaccessible, so reading past their length faults.
@@ -459,13 +505,6 @@ INSTANTIATE_TEST_SUITE_P(
                       InitFailureCase{"rate_zero", "disk", -1, 0},
                       InitFailureCase{"rate_too_high", "disk", -1, 1000000}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// SDL hands out device ids from 2 upwards; the one the library opened is the one that plays.
-SDL_AudioDeviceID OpenOutputDevice() {
-    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
-    return 0;
-}
 
 TEST_F(LibraryTest, ReopensTheDefaultDeviceWhenTheOpenOneIsRemoved) {
     const std::vector<uint8_t> song = WriteXm(ChordSong());
