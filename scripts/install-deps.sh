@@ -22,8 +22,8 @@ test_packages=(
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its
   # sanitizer runtimes; g++ brings AddressSanitizer, UBSan and ThreadSanitizer itself
   clang libclang-rt-14-dev
-  # benchmarks
-  libbenchmark-dev libpixman-1-dev
+  # benchmarks; the program bench plays into a PulseAudio server of its own
+  libbenchmark-dev libpixman-1-dev pulseaudio pulseaudio-utils
 )
 
 packages=("${build_packages[@]}")

@@ -14,7 +14,6 @@
 //   gaps RAW CLOCK FROM TO
 //       prints how many times the sound broke off between FROM and TO: runs of exact silence
 //       between two stretches of sound, which is what an underrun leaves in a monitor capture.
-#include <libopenmpt/libopenmpt.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,8 +150,8 @@ int Onset(const char* raw_path, const char* clock_path, double after, const char
     const std::vector<int16_t> capture = ReadSamples(raw_path);
     if (!start) return 2;
     const auto window_frames = static_cast<std::size_t>(kOnsetWindow * kRate);
-    const std::vector<float> ref = Decimate(RenderStart(module_path, window_frames).data(),
-                                            window_frames);
+    const std::vector<float> ref =
+        Decimate(RenderStart(module_path, window_frames).data(), window_frames);
     double ref_energy = 0;
     for (float v : ref) ref_energy += static_cast<double>(v) * v;
 
@@ -191,10 +191,12 @@ int Gaps(const char* raw_path, const char* clock_path, double from, double to) {
     if (!start) return 2;
     const std::size_t frames = capture.size() / 2;
     const auto frame_at = [&](double t) {
-        return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(0.0, (t - *start) * kRate)),
-                                       0, frames);
+        return std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::max(0.0, (t - *start) * kRate)), 0, frames);
     };
-    const auto silent = [&](std::size_t f) { return capture[2 * f] == 0 && capture[2 * f + 1] == 0; };
+    const auto silent = [&](std::size_t f) {
+        return capture[2 * f] == 0 && capture[2 * f + 1] == 0;
+    };
     int gaps = 0;
     std::size_t sound_before = 0;  // frames of sound just before f
     for (std::size_t f = frame_at(from), end = frame_at(to); f < end;) {

@@ -3,8 +3,8 @@
 # server's null sink, and prints one table. For each renderer path (SDL_RENDER_DRIVER opengl
 # and software): the share of one core (all the program's threads), frames a second and the
 # intervals between presents (p50, p99, max) while track 1 plays; the worst interval while
-# Down+Enter switch ten tracks; the time from each Enter to the new track's first sound at the
-# sink; and cold start to the first presented frame. Then the path the program picks by itself,
+# Down+Enter switch ten tracks; the time from sending each Enter to the new track's first sound
+# at the sink (median and range); and cold start to the first presented frame. Then the path the program picks by itself,
 # its dropouts with both cores kept busy, and the share of a core in full screen at 1920 x 1080
 # on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
@@ -151,9 +151,8 @@ measure_path() {
     for n in $(seq 2 $((SWITCHES + 1))); do
         xdotool key Down
         sleep 0.1
-        xdotool keydown Return
-        keys+=("$EPOCHREALTIME")
-        xdotool keyup Return
+        keys+=("$EPOCHREALTIME")  # before xdotool starts: its own start-up counts too
+        xdotool key Return
         sleep 0.7
     done
     local s1=$EPOCHREALTIME
