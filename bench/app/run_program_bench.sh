@@ -4,9 +4,9 @@
 # and software): the share of one core (all the program's threads), frames a second and the
 # intervals between presents (p50, p99, max) while track 1 plays; the worst interval while
 # Down+Enter switch ten tracks; the time from sending each Enter to the new track's first sound
-# at the sink (median and range); and cold start to the first presented frame. Then the path the program picks by itself,
-# its dropouts with both cores kept busy, and the share of a core in full screen at 1920 x 1080
-# on the software path.
+# at the sink (median and range); and cold start to the first presented frame (median and
+# range). Then the path the program picks by itself, its dropouts with both cores kept busy,
+# and the share of a core in full screen at 1920 x 1080 on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
