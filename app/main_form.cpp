@@ -12,8 +12,6 @@ namespace {
 
 // Layout of a frame, in back-buffer pixels.
 constexpr paint::Color32 kClearColour = 0;
-constexpr paint::Color32 kBlack = 0xFF000000;
-constexpr paint::Color32 kWhite = 0xFFFFFFFF;
 constexpr int kTitleLeft = 145;
 constexpr int kTitleTop = 65;
 constexpr int kTitleShadow = 3;
@@ -25,11 +23,6 @@ constexpr int kHighlightAbove = -2;  // the highlight lines' rows relative to th
 constexpr int kHighlightBelow = 10;
 constexpr int kScrollerBaseLine = 70;
 constexpr int kBottomBannerTop = 284;
-
-constexpr int kTopBanner = 0;
-constexpr int kPicture = 1;
-constexpr int kHighlight = 5;
-constexpr int kBottomBanner = 6;
 
 constexpr int kFullScreenDepth = 32;
 
@@ -136,17 +129,17 @@ void TMainForm::AppIdle(bool& Done) {
     for (int i = 1; i <= music::kTrackCount; ++i) {
         const int top = kMenuFirstTop + kMenuLineStep * i;
         if (i == Tracks.SelectedTrack) {
-            buffer.Draw(kMenuLeft, top + kHighlightAbove, ImageList.Bitmap(kHighlight));
+            buffer.Draw(kMenuLeft, top + kHighlightAbove, ImageList.Bitmap(assets::kHighlightLine));
             DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
-            buffer.Draw(kMenuLeft, top + kHighlightBelow, ImageList.Bitmap(kHighlight));
+            buffer.Draw(kMenuLeft, top + kHighlightBelow, ImageList.Bitmap(assets::kHighlightLine));
         } else {
             DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
         }
     }
     DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
     Scroller.ScrollX -= 1;
-    buffer.Draw(0, 0, ImageList.Bitmap(kTopBanner));
-    buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(kBottomBanner));
+    buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
+    buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
     buffer.Unlock();
     buffer.EndUpdate();
     PaintBox.Invalidate();
@@ -164,9 +157,9 @@ namespace {
 // Writes text in black at the shadow's offset, then in white over it.
 void DrawShadowedText(paint::Bitmap32& buffer, const paint::BitmapFont& font, int shadow, int32_t x,
                       int32_t y, std::string_view text) {
-    buffer.SetFont(font, kBlack);
+    buffer.SetFont(font, paint::kOpaqueBlack);
     buffer.TextOut(x + shadow, y + shadow, text);
-    buffer.SetFont(font, kWhite);
+    buffer.SetFont(font, paint::kOpaqueWhite);
     buffer.TextOut(x, y, text);
 }
 
@@ -181,11 +174,15 @@ void TMainForm::DrawMenuText(int32_t x, int32_t y, std::string_view text) {
 }
 
 void TMainForm::DrawScroller(int32_t x, int32_t y) {
-    Scroller.DrawScroller(x, y, PaintBox.Buffer(), ImageList, Waves.Wave);
+    const effects::ScrollerImages images{ImageList.Bitmap(assets::kScrollerFont),
+                                         ImageList.Bitmap(assets::kLowerStrip),
+                                         ImageList.Bitmap(assets::kUpperStrip)};
+    Scroller.DrawScroller(x, y, PaintBox.Buffer(), images, Waves.Wave);
 }
 
 void TMainForm::DrawRotatedPicture(float angle) {
-    effects::DrawRotatedPicture(angle, ImageList.Bitmap(kPicture), PaintBox.Buffer());
+    effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
+                                PaintBox.Buffer());
 }
 
 }  // namespace vantrel::app

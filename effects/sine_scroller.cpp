@@ -3,16 +3,15 @@
 #include <array>
 #include <stdexcept>
 
+#include "assets/images/image_layout.h"
+
 namespace vantrel::effects {
 
 namespace {
 
-// The font image's cells, row by row: the cell of the character at place p of row r has its
-// left edge at 32 p and its top at 24 r.
-constexpr std::string_view kFontRows[] = {"ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ!?:;", "0123456789",
-                                          "\"(),-.+' *"};
-constexpr int kCellWidth = 32;
-constexpr int kCellHeight = 24;
+using assets::kScrollerCellHeight;
+using assets::kScrollerCellWidth;
+using assets::kScrollerFontRows;
 
 struct GlyphCell {
     int16_t x = -1;
@@ -23,21 +22,18 @@ struct GlyphCell {
 // decides, as a search of the rows would.
 constexpr std::array<GlyphCell, 256> BuildGlyphCells() {
     std::array<GlyphCell, 256> cells{};
-    for (int r = 4; r >= 0; --r) {
-        const std::string_view row = kFontRows[r];
+    for (int r = static_cast<int>(kScrollerFontRows.size()) - 1; r >= 0; --r) {
+        const std::string_view row = kScrollerFontRows[static_cast<std::size_t>(r)];
         for (int p = static_cast<int>(row.size()) - 1; p >= 0; --p) {
-            cells[static_cast<unsigned char>(row[p])] = {static_cast<int16_t>(kCellWidth * p),
-                                                         static_cast<int16_t>(kCellHeight * r)};
+            cells[static_cast<unsigned char>(row[p])] = {
+                static_cast<int16_t>(kScrollerCellWidth * p),
+                static_cast<int16_t>(kScrollerCellHeight * r)};
         }
     }
     return cells;
 }
 
 constexpr std::array<GlyphCell, 256> kGlyphCells = BuildGlyphCells();
-
-constexpr int kFontImage = 2;
-constexpr int kLowerStripImage = 3;
-constexpr int kUpperStripImage = 4;
 
 constexpr int kWindowPositions = 51;
 constexpr int kGlyphColumns = 30;  // columns 1 ... 30 of a cell; 0 and 31 are never drawn
@@ -80,11 +76,7 @@ void SineScroller::InitScroller() {
 }
 
 void SineScroller::DrawScroller(int32_t x, int32_t y, paint::Bitmap32& target,
-                                const paint::Bitmap32List& images, const WaveTable& wave) {
-    const paint::Bitmap32& font = images.Bitmap(kFontImage);
-    const paint::Bitmap32& lower_strip = images.Bitmap(kLowerStripImage);
-    const paint::Bitmap32& upper_strip = images.Bitmap(kUpperStripImage);
-
+                                const ScrollerImages& images, const WaveTable& wave) {
     int32_t c = RasterOffset;
     for (int32_t j = ScrollPos; j < ScrollPos + kWindowPositions; ++j) {
         const int32_t p = j > kScrollTextLength ? 1 : j;
@@ -96,11 +88,13 @@ void SineScroller::DrawScroller(int32_t x, int32_t y, paint::Bitmap32& target,
                 if (X > kLastWaveColumn) continue;  // right of the buffer; c stays
                 const int32_t T = y + wave[X];
                 target.Draw({X, T - kUpperStripHeight, X + 1, T}, {c, 0, c + 1, kStripRows},
-                            upper_strip);
-                target.Draw({X, T, X + 1, T + kCellHeight},
-                            {gx + i, GlyphRow, gx + i + 1, GlyphRow + kCellHeight}, font);
-                target.Draw({X, T + kCellHeight, X + 1, T + kCellHeight + kLowerStripHeight},
-                            {c, 0, c + 1, kStripRows}, lower_strip);
+                            images.upper_strip);
+                target.Draw({X, T, X + 1, T + kScrollerCellHeight},
+                            {gx + i, GlyphRow, gx + i + 1, GlyphRow + kScrollerCellHeight},
+                            images.font);
+                target.Draw({X, T + kScrollerCellHeight, X + 1,
+                             T + kScrollerCellHeight + kLowerStripHeight},
+                            {c, 0, c + 1, kStripRows}, images.lower_strip);
                 if (++c > kLastStripColumn) c = 0;
             }
         }

@@ -1,5 +1,5 @@
 // The sine scroller: the scroll text runs right to left one pixel per frame, each glyph drawn
-// from the 32 x 24 cells of the font image one pixel column at a time at the height the wave
+// from the cells of the font image one pixel column at a time at the height the wave
 // gives that column, with a colour strip above and below. Coordinates are back-buffer pixels.
 // Main thread only; the images, the wave and the text are borrowed for the call.
 #pragma once
@@ -10,7 +10,6 @@
 #include "effects/scroll_text.h"
 #include "effects/wave_tables.h"
 #include "platform/paint/bitmap32.h"
-#include "platform/paint/bitmap32_list.h"
 
 namespace vantrel::effects {
 
@@ -18,6 +17,13 @@ namespace vantrel::effects {
 // cell for it. Sets GlyphRow to the cell's top row (0, 24, ..., 96), or 0 when there is none.
 // The comparison is exact: lower-case letters have no cell of their own.
 int32_t GlyphOffset(char ch, int32_t& GlyphRow);
+
+// The three images the scroller draws from, borrowed for a call.
+struct ScrollerImages {
+    const paint::Bitmap32& font;         // the glyph cells
+    const paint::Bitmap32& lower_strip;  // the colour strip under each glyph column
+    const paint::Bitmap32& upper_strip;  // the colour strip over each glyph column
+};
 
 class SineScroller {
   public:
@@ -29,10 +35,10 @@ class SineScroller {
 
     void InitScroller();
     // Draws the 51 window positions from ScrollPos on, the first glyph's left edge at x and
-    // the glyphs riding the wave from base line y, into target using images 2 (font), 3 (lower
-    // strip) and 4 (upper strip); then AdvanceScroller(). Only wave entries -30 ... 410 are read.
-    void DrawScroller(int32_t x, int32_t y, paint::Bitmap32& target,
-                      const paint::Bitmap32List& images, const WaveTable& wave);
+    // the glyphs riding the wave from base line y, into target; then AdvanceScroller(). Only
+    // wave entries -30 ... 410 are read.
+    void DrawScroller(int32_t x, int32_t y, paint::Bitmap32& target, const ScrollerImages& images,
+                      const WaveTable& wave);
     // The end of a frame without the drawing: moves RasterOffset and RasterUp, then carries
     // ScrollX and ScrollPos on to the next glyph and restarts the text at its end.
     void AdvanceScroller();

@@ -11,7 +11,7 @@ paint::Bitmap32List CreateImageList() {
 
     paint::Bitmap32 font = MakeScrollerFontImage();
     font.set_draw_mode(paint::DrawMode::Blend);
-    font.set_outer_color(paint::OpaqueColor(0x000000));
+    font.set_outer_color(paint::kOpaqueBlack);
     font.set_stretch_filter(paint::StretchFilter::Linear);
     list.Add(std::move(font));
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
+#include "assets/images/image_layout.h"
 #include "platform/paint/bitmap32.h"
 
 namespace vantrel::assets {
@@ -25,14 +25,9 @@ paint::Bitmap32 MakeTopBanner();
 inline constexpr int kLogoShades = 13;
 extern const std::array<paint::Color32, 15> kLogoPalette;
 
-// Image 2: glyph cells of 32 x 24 on opaque black, ink only in rows 0-22 and columns 1-30
-// of a cell, in the six greys.
+// Image 2: the glyph cells of image_layout.h on opaque black, ink only in rows 0-22 and columns
+// 1-30 of a cell, in the six greys.
 paint::Bitmap32 MakeScrollerFontImage();
-inline constexpr int kScrollerCellWidth = 32;
-inline constexpr int kScrollerCellHeight = 24;
-// The characters of the cells, row by row, cells 0 to 9.
-inline constexpr std::array<std::string_view, 5> kScrollerFontRows = {
-    "ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ!?:;", "0123456789", "\"(),-.+' *"};
 extern const std::array<paint::Color32, 6> kScrollerGreys;  // darkest first
 
 }  // namespace vantrel::assets

@@ -13,7 +13,6 @@ using paint::Bitmap32;
 using paint::Color32;
 using paint::OpaqueColor;
 
-constexpr Color32 kBlack = OpaqueColor(0x000000);
 constexpr Color32 kGrey = OpaqueColor(0x444444);
 
 // A band of colour: its width in columns.
@@ -87,11 +86,11 @@ Bitmap32 MakeBackgroundPicture() {
     for (int y = 0; y < kHeight; ++y) {
         // The top row of squares is one pixel short: it covers rows 0-62.
         const int square_row = y < kSquare - 1 ? 0 : 1 + (y - (kSquare - 1)) / kSquare;
-        image.SetPixel(0, y, kBlack);  // column 0 belongs to no square
+        image.SetPixel(0, y, paint::kOpaqueBlack);  // column 0 belongs to no square
         for (int x = 1; x < kWidth; ++x) {
             const int square_column = (x - 1) / kSquare;
             const bool colored = (square_column + square_row) % 2 == 0;
-            image.SetPixel(x, y, colored ? kRowColors[square_row] : kBlack);
+            image.SetPixel(x, y, colored ? kRowColors[square_row] : paint::kOpaqueBlack);
         }
     }
     return image;
@@ -102,8 +101,8 @@ Bitmap32 MakeLowerStrip() {
     const std::vector<Band> bands = LowerStripBands();
     FillRowWithBands(image, 0, bands);
     FillRowWithBands(image, 1, bands);
-    FillRow(image, 2, kBlack);
-    FillRow(image, 3, kBlack);
+    FillRow(image, 2, paint::kOpaqueBlack);
+    FillRow(image, 3, paint::kOpaqueBlack);
     return image;
 }
 
@@ -134,7 +133,7 @@ Bitmap32 MakeHighlightLine() {
 
 Bitmap32 MakeBottomBanner() {
     Bitmap32 image(400, 16);
-    image.Clear(kBlack);
+    image.Clear(paint::kOpaqueBlack);
     FillRow(image, 0, kGrey);
     FillRowWithBands(image, 1, HueLineBands());
     FillRow(image, 2, kGrey);

@@ -367,7 +367,6 @@ constexpr int kGreyRowTop = 54;
 constexpr int kHueRow = 55;
 constexpr int kGreyRowBottom = 56;
 
-constexpr Color32 kBlack = OpaqueColor(0x000000);
 constexpr Color32 kGrey = OpaqueColor(0x444444);
 
 // Palette places of the shading.
@@ -432,7 +431,7 @@ const std::array<Color32, 15> kLogoPalette = [] {
 
 Bitmap32 MakeTopBanner() {
     Bitmap32 image(kWidth, kHeight);
-    image.Clear(kBlack);
+    image.Clear(paint::kOpaqueBlack);
 
     static const LogoMask mask;
     const int letter_height = kLogoGlyphs.height * kRowScale;

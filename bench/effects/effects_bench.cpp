@@ -30,9 +30,12 @@ void BM_Scroller(benchmark::State& state) {
     waves.InitWaveTables();
     effects::SineScroller scroller;
     scroller.InitScroller();
+    const effects::ScrollerImages images{Images().Bitmap(assets::kScrollerFont),
+                                         Images().Bitmap(assets::kLowerStrip),
+                                         Images().Bitmap(assets::kUpperStrip)};
     for (auto _ : state) {
         waves.UpdateWave();
-        scroller.DrawScroller(scroller.ScrollX, 70, buffer, Images(), waves.Wave);
+        scroller.DrawScroller(scroller.ScrollX, 70, buffer, images, waves.Wave);
         scroller.ScrollX -= 1;
         benchmark::DoNotOptimize(buffer.Bits());
         benchmark::ClobberMemory();

@@ -10,15 +10,9 @@
 #include <optional>
 
 #include "platform/paint/bitmap32.h"
+#include "platform/paint/rect.h"
 
 namespace vantrel::paint {
-
-struct FloatRect {
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-};
 
 // m[i][j] is entry m_ij: x' = x m00 + y m10 + m20 and y' = x m01 + y m11 + m21.
 using Matrix3 = std::array<std::array<float, 3>, 3>;

@@ -18,6 +18,9 @@ constexpr Color32 OpaqueColor(std::uint32_t rrggbb) {
     return 0xFF000000u | (rrggbb & 0xFFFFFFu);
 }
 
+inline constexpr Color32 kOpaqueBlack = OpaqueColor(0x000000);
+inline constexpr Color32 kOpaqueWhite = OpaqueColor(0xFFFFFF);
+
 constexpr std::uint8_t AlphaOf(Color32 c) {
     return static_cast<std::uint8_t>(c >> 24);
 }

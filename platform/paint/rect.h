@@ -1,22 +1,27 @@
-// Rectangles of pixels as (left, top, right, bottom), right and bottom exclusive; origin at the
-// top-left, y growing downward. Plain values, no state.
+// Rectangles as (left, top, right, bottom), right and bottom exclusive; origin at the top-left,
+// y growing downward: Rect in whole pixels, FloatRect for a transformation's source rectangle,
+// which may cut pixels. Plain values, no state.
 #pragma once
 
 #include <algorithm>
 
 namespace vantrel::paint {
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+template <typename T>
+struct BasicRect {
+    T left{};
+    T top{};
+    T right{};
+    T bottom{};
 
-    constexpr int Width() const { return right - left; }
-    constexpr int Height() const { return bottom - top; }
+    constexpr T Width() const { return right - left; }
+    constexpr T Height() const { return bottom - top; }
     constexpr bool Empty() const { return right <= left || bottom <= top; }
-    friend constexpr bool operator==(const Rect&, const Rect&) = default;
+    friend constexpr bool operator==(const BasicRect&, const BasicRect&) = default;
 };
+
+using Rect = BasicRect<int>;
+using FloatRect = BasicRect<float>;
 
 // The overlap of a and b; Empty() when they do not meet.
 constexpr Rect Intersect(const Rect& a, const Rect& b) {

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_form.h"
+#include "assets/images/image_layout.h"
 
 namespace vantrel::app {
 namespace {
-
-constexpr int kHighlightImage = 5;
-constexpr int kTopBanner = 0;
-constexpr int kBottomBanner = 6;
 
 // Draws frames 0 ... last with AppIdle and returns the form.
 std::unique_ptr<HeadlessForm> FrameAfter(int last, int selected_track = 1) {
@@ -39,7 +36,7 @@ TEST(FrameTest, HighlightLinesFrameTheSelectedLine) {
         auto headless = FrameAfter(0, track);
         const TMainForm& form = headless->form;
         const paint::Bitmap32& buffer = form.PaintBox.Buffer();
-        const paint::Bitmap32& line = form.ImageList.Bitmap(kHighlightImage);
+        const paint::Bitmap32& line = form.ImageList.Bitmap(assets::kHighlightLine);
         int compared = 0;
         for (int x = 100; x < 315; ++x) {
             for (int row : {upper, lower}) {
@@ -67,8 +64,8 @@ TEST(FrameTest, BannersCoverTheirRowsOverTheFullWidth) {
         auto headless = FrameAfter(frame);
         const TMainForm& form = headless->form;
         const paint::Bitmap32& buffer = form.PaintBox.Buffer();
-        const paint::Bitmap32& top = form.ImageList.Bitmap(kTopBanner);
-        const paint::Bitmap32& bottom = form.ImageList.Bitmap(kBottomBanner);
+        const paint::Bitmap32& top = form.ImageList.Bitmap(assets::kTopBanner);
+        const paint::Bitmap32& bottom = form.ImageList.Bitmap(assets::kBottomBanner);
         for (int y = 0; y <= 56; ++y) {
             for (int x = 0; x < 400; ++x) ASSERT_EQ(buffer.Pixel(x, y), top.Pixel(x, y));
         }

@@ -129,7 +129,7 @@ TEST(RotatingPictureTest, UncoveredCornersKeepTheClearColour) {
     for (auto [angle, x_lo, x_hi, y_hi] :
          {Case{36.0f, 0, 100, 72}, {216.0f, 0, 100, 72}, {144.0f, 299, 399, 72}}) {
         Bitmap32 target(400, 300);
-        DrawRotatedPicture(angle, images.Bitmap(1), target);
+        DrawRotatedPicture(angle, images.Bitmap(assets::kBackgroundPicture), target);
         const std::vector<Sample> corner = Uncovered(target);
         EXPECT_GT(corner.size(), 3000u) << angle;
         EXPECT_LE(corner.size(), 3800u) << angle;
@@ -145,7 +145,7 @@ TEST(RotatingPictureTest, DrawsTheRealPictureOpaquely) {
     const paint::Bitmap32List images = assets::CreateImageList();
     Bitmap32 target(400, 300);
     target.Clear(0x11223344);
-    DrawRotatedPicture(0.0f, images.Bitmap(1), target);
+    DrawRotatedPicture(0.0f, images.Bitmap(assets::kBackgroundPicture), target);
     // Picture pixel (167, 51) lies in square column 2, row 0: the top row's colour.
     EXPECT_EQ(target.Pixel(0, 0), 0xFF9C0063u);
     // (320, 219): square column 4, row 3, an odd sum: black, with its alpha.

@@ -18,14 +18,13 @@ using paint::Color32;
 constexpr int kBaseLine = 70;
 
 TEST(GlyphOffsetTest, EveryFontCharacterFindsItsCell) {
-    const std::string rows[] = {"ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ!?:;", "0123456789",
-                                "\"(),-.+' *"};
+    const auto& rows = assets::kScrollerFontRows;
     int found = 0;
-    for (int r = 0; r < 5; ++r) {
-        for (int p = 0; p < 10; ++p) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t p = 0; p < rows[r].size(); ++p) {
             int32_t row = -7;
-            EXPECT_EQ(GlyphOffset(rows[r][p], row), 32 * p) << rows[r][p];
-            EXPECT_EQ(row, 24 * r) << rows[r][p];
+            EXPECT_EQ(GlyphOffset(rows[r][p], row), 32 * static_cast<int>(p)) << rows[r][p];
+            EXPECT_EQ(row, 24 * static_cast<int>(r)) << rows[r][p];
             ++found;
         }
     }
@@ -139,16 +138,10 @@ Bitmap32 TaggedImage(int image, int width, int height) {
     return b;
 }
 
-paint::Bitmap32List TaggedImages() {
-    paint::Bitmap32List list;
-    list.Add(Bitmap32(1, 1));
-    list.Add(Bitmap32(1, 1));
+Bitmap32 TaggedFont() {
     Bitmap32 font = TaggedImage(2, 320, 120);
     font.set_draw_mode(paint::DrawMode::Blend);
-    list.Add(std::move(font));
-    list.Add(TaggedImage(3, 724, 4));
-    list.Add(TaggedImage(4, 724, 4));
-    return list;
+    return font;
 }
 
 // What one back-buffer column shows: the strip column both strips were taken from and the font
@@ -198,13 +191,18 @@ struct ScrollerFrame {
         waves.InitWaveTables();
         waves.UpdateWave();
     }
-    void Draw() { scroller.DrawScroller(scroller.ScrollX, kBaseLine, target, images, waves.Wave); }
+    void Draw() {
+        scroller.DrawScroller(scroller.ScrollX, kBaseLine, target, {font, lower, upper},
+                              waves.Wave);
+    }
     std::optional<ColumnSource> Column(int X) const { return ReadColumn(target, X, waves.Wave); }
 
     std::string text;
     SineScroller scroller;
     Bitmap32 target;
-    paint::Bitmap32List images = TaggedImages();
+    Bitmap32 font = TaggedFont();
+    Bitmap32 lower = TaggedImage(3, 724, 4);
+    Bitmap32 upper = TaggedImage(4, 724, 4);
     WaveTables waves;
 };
 
@@ -330,9 +328,10 @@ TEST(SineScrollerDrawTest, RealImagesGiveStripsAndOpaqueGlyphColumns) {
     s.InitScroller();
     Bitmap32 target(400, 300);
     target.Clear(0x12345678);  // the glyph's black background must replace this
-    s.DrawScroller(0, kBaseLine, target, images, waves.Wave);
-    const Bitmap32& upper = images.Bitmap(4);
-    const Bitmap32& lower = images.Bitmap(3);
+    const Bitmap32& upper = images.Bitmap(assets::kUpperStrip);
+    const Bitmap32& lower = images.Bitmap(assets::kLowerStrip);
+    s.DrawScroller(0, kBaseLine, target, {images.Bitmap(assets::kScrollerFont), lower, upper},
+                   waves.Wave);
     for (int X = 1; X < 400; ++X) {
         const int T = kBaseLine + waves.Wave[X];
         const int c = X - 1;

@@ -18,7 +18,6 @@ using paint::Bitmap32;
 using paint::Color32;
 using paint::OpaqueColor;
 
-constexpr Color32 kBlack = OpaqueColor(0x000000);
 constexpr Color32 kGrey = OpaqueColor(0x444444);
 
 class ImageListTest : public ::testing::Test {
@@ -88,7 +87,7 @@ TEST_F(ImageListTest, CheckerboardPixels) {
     for (const Case& c : cases) {
         EXPECT_EQ(picture.Pixel(c.x, c.y), OpaqueColor(c.rgb)) << c.x << ", " << c.y;
     }
-    for (int y = 0; y < picture.Height(); ++y) ASSERT_EQ(picture.Pixel(0, y), kBlack) << y;
+    for (int y = 0; y < picture.Height(); ++y) ASSERT_EQ(picture.Pixel(0, y), paint::kOpaqueBlack) << y;
 }
 
 struct Band {
@@ -128,15 +127,15 @@ TEST_F(ImageListTest, ColourStripBands) {
     const Bitmap32& lower = Image(kLowerStrip);
     ExpectBands(lower, 0, kLowerStripBands);
     ExpectBands(lower, 1, kLowerStripBands);
-    ExpectRow(lower, 2, kBlack);
-    ExpectRow(lower, 3, kBlack);
+    ExpectRow(lower, 2, paint::kOpaqueBlack);
+    ExpectRow(lower, 3, paint::kOpaqueBlack);
 
     std::vector<Band> mirrored(kLowerStripBands.rbegin(), kLowerStripBands.rend());
     const Bitmap32& upper = Image(kUpperStrip);
     ExpectBands(upper, 0, mirrored);
     ExpectBands(upper, 1, mirrored);
-    ExpectRow(upper, 2, kBlack);
-    ExpectRow(upper, 3, kBlack);
+    ExpectRow(upper, 2, paint::kOpaqueBlack);
+    ExpectRow(upper, 3, paint::kOpaqueBlack);
     EXPECT_EQ(upper.Pixel(0, 0), OpaqueColor(0xDD00FF));
 }
 
@@ -175,12 +174,12 @@ TEST_F(ImageListTest, BottomBannerRows) {
     ExpectRow(banner, 0, kGrey);
     ExpectBands(banner, 1, kHueLineBands);
     ExpectRow(banner, 2, kGrey);
-    for (int y = 3; y < 16; ++y) ExpectRow(banner, y, kBlack);
+    for (int y = 3; y < 16; ++y) ExpectRow(banner, y, paint::kOpaqueBlack);
 }
 
 TEST_F(ImageListTest, TopBannerFrameRowsAndLogoBounds) {
     const Bitmap32& banner = Image(kTopBanner);
-    for (int y : {0, 1, 2, 3, 4, 5, 51, 52, 53}) ExpectRow(banner, y, kBlack);
+    for (int y : {0, 1, 2, 3, 4, 5, 51, 52, 53}) ExpectRow(banner, y, paint::kOpaqueBlack);
     ExpectRow(banner, 54, kGrey);
     ExpectRow(banner, 56, kGrey);
     const Bitmap32& bottom = Image(kBottomBanner);
@@ -192,7 +191,7 @@ TEST_F(ImageListTest, TopBannerFrameRowsAndLogoBounds) {
     for (int y = 6; y <= 50; ++y) {
         for (int x = 0; x < 400; ++x) {
             const Color32 p = banner.Pixel(x, y);
-            if (p == kBlack) continue;
+            if (p == paint::kOpaqueBlack) continue;
             ASSERT_TRUE(x >= 33 && x <= 369)
                 << "logo ink outside its columns at " << x << ", " << y;
             ASSERT_TRUE(palette.count(p)) << std::hex << p << " at " << std::dec << x << ", " << y;
@@ -227,7 +226,7 @@ TEST_F(ImageListTest, ScrollerGlyphsStayInTheirCellsAndGreys) {
     const Bitmap32& font = Image(kScrollerFont);
     const std::set<Color32> allowed = [] {
         std::set<Color32> colours(kScrollerGreys.begin(), kScrollerGreys.end());
-        colours.insert(kBlack);
+        colours.insert(paint::kOpaqueBlack);
         return colours;
     }();
     EXPECT_EQ(
@@ -247,7 +246,7 @@ TEST_F(ImageListTest, ScrollerGlyphsStayInTheirCellsAndGreys) {
                     const Color32 p = font.Pixel(cell * 32 + x, row * 24 + y);
                     pixels.push_back(p);
                     ASSERT_TRUE(allowed.count(p)) << "'" << ch << "' " << x << ", " << y;
-                    if (p == kBlack) continue;
+                    if (p == paint::kOpaqueBlack) continue;
                     ++ink;
                     ASSERT_TRUE(y <= 22 && x >= 1 && x <= 30)
                         << "'" << ch << "' has ink at " << x << ", " << y;
@@ -288,9 +287,9 @@ TEST_F(ImageListTest, StripPiecesDrawAsTheScrollerUsesThem) {
                                     upper.Pixel(c, 2), lower.Pixel(c, 0), lower.Pixel(c, 1),
                                     lower.Pixel(c, 2)};
         for (int y = 0; y < 7; ++y) EXPECT_EQ(target.Pixel(0, y), expected[y]) << c << ", " << y;
-        EXPECT_NE(target.Pixel(0, 1), kBlack);
-        EXPECT_EQ(target.Pixel(0, 3), kBlack);
-        EXPECT_EQ(target.Pixel(0, 6), kBlack);
+        EXPECT_NE(target.Pixel(0, 1), paint::kOpaqueBlack);
+        EXPECT_EQ(target.Pixel(0, 3), paint::kOpaqueBlack);
+        EXPECT_EQ(target.Pixel(0, 6), paint::kOpaqueBlack);
     }
 }
 

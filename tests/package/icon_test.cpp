@@ -16,13 +16,11 @@ using paint::Bitmap32;
 using paint::OpaqueColor;
 using paint::Rect;
 
-constexpr paint::Color32 kBlack = OpaqueColor(0x000000);
-constexpr paint::Color32 kWhite = OpaqueColor(0xFFFFFF);
 
 // A black 400 x 57 banner with the grey frame row under the logo rows, as the real one has.
 Bitmap32 BlackBanner() {
     Bitmap32 banner(400, 57);
-    banner.Clear(kBlack);
+    banner.Clear(paint::kOpaqueBlack);
     for (int x = 0; x < 400; ++x) banner.SetPixel(x, 54, OpaqueColor(0x444444));
     return banner;
 }
@@ -41,10 +39,10 @@ double MeanRed(const Bitmap32& bitmap, Rect r) {
 
 TEST(LogoBounds, TakesOnlyTheLogoRowsInk) {
     Bitmap32 banner = BlackBanner();
-    banner.SetPixel(5, 2, kWhite);  // above the logo rows
+    banner.SetPixel(5, 2, paint::kOpaqueWhite);  // above the logo rows
     banner.SetPixel(50, 10, OpaqueColor(0x000001));
     banner.SetPixel(300, 50, OpaqueColor(0x102030));
-    banner.SetPixel(120, 6, kWhite);
+    banner.SetPixel(120, 6, paint::kOpaqueWhite);
     EXPECT_EQ(LogoBounds(banner), (Rect{50, 6, 301, 51}));
 }
 
@@ -57,14 +55,14 @@ TEST(LogoBounds, EmptyWhenTheLogoRowsAreBlack) {
 TEST(MakeIcon, CentresTheLogoAtTheSquaresWidthLessTheMargin) {
     // A 160 x 20 white logo becomes 42 x 5 on a 48 px square (margin 3): rows 21 to 25.
     Bitmap32 banner = BlackBanner();
-    FillRect(banner, {40, 10, 200, 30}, kWhite);
+    FillRect(banner, {40, 10, 200, 30}, paint::kOpaqueWhite);
     const Bitmap32 icon = MakeIcon(banner, 48);
     ASSERT_EQ(icon.Width(), 48);
     ASSERT_EQ(icon.Height(), 48);
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 48; ++x) {
             const bool inside = x >= 3 && x < 45 && y >= 21 && y < 26;
-            ASSERT_EQ(icon.Pixel(x, y), inside ? kWhite : kBlack) << x << "," << y;
+            ASSERT_EQ(icon.Pixel(x, y), inside ? paint::kOpaqueWhite : paint::kOpaqueBlack) << x << "," << y;
         }
     }
 }
@@ -73,7 +71,7 @@ TEST(MakeIcon, ThinStrokesKeepTheirShareOfTheLight) {
     // Vertical one-pixel lines every 7 columns: picking one source pixel per icon pixel would
     // lose most of them; averaging areas keeps the logo's mean brightness.
     Bitmap32 banner = BlackBanner();
-    for (int x = 33; x < 369; x += 7) FillRect(banner, {x, 6, x + 1, 51}, kWhite);
+    for (int x = 33; x < 369; x += 7) FillRect(banner, {x, 6, x + 1, 51}, paint::kOpaqueWhite);
     const Rect logo = LogoBounds(banner);
     const double logo_mean = MeanRed(banner, logo);
     for (int size : {48, 128, 256}) {
@@ -103,8 +101,8 @@ TEST(MakeIcon, TheProgramsBannerGivesOpaqueIconsWithInk) {
             }
         }
         EXPECT_TRUE(ink) << size;
-        EXPECT_EQ(icon.Pixel(0, 0), kBlack);
-        EXPECT_EQ(icon.Pixel(size - 1, size - 1), kBlack);
+        EXPECT_EQ(icon.Pixel(0, 0), paint::kOpaqueBlack);
+        EXPECT_EQ(icon.Pixel(size - 1, size - 1), paint::kOpaqueBlack);
     }
 }
 
