@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "assets/track_count.h"
+
 namespace vantrel::assets {
 
 struct EmbeddedModule {
@@ -14,8 +16,8 @@ struct EmbeddedModule {
     const char* extension;  // "xm" or "it"
 };
 
-// Track n (1-based) is element n - 1; a track whose song is missing has no data.
-std::span<const EmbeddedModule> TrackModules();
+// Track n (1-based) is element n - 1.
+std::span<const EmbeddedModule, kTrackCount> TrackModules();
 
 // The menu lines, track 1 first, each ended by a line feed.
 std::string_view MenuText();

@@ -13,9 +13,8 @@ void TrackTable::InitTrackTable() {
 }
 
 assets::EmbeddedModule TrackTable::Module(int track) const {
-    auto modules = assets::TrackModules();
-    if (track < 1 || track > static_cast<int>(modules.size())) return {nullptr, 0, ""};
-    return modules[track - 1];
+    if (track < 1 || track > kTrackCount) return {nullptr, 0, ""};
+    return assets::TrackModules()[static_cast<std::size_t>(track - 1)];
 }
 
 }  // namespace vantrel::music

@@ -10,7 +10,7 @@
 
 namespace vantrel::music {
 
-inline constexpr int kTrackCount = 14;
+inline constexpr int kTrackCount = assets::kTrackCount;
 inline constexpr int kMenuLineLength = 36;
 
 class TrackTable {

@@ -13,7 +13,6 @@ bool DumpAssets(const std::filesystem::path& dir) {
     if (!CreateFolder(dir / "tracks")) return false;
     auto modules = assets::TrackModules();
     for (std::size_t i = 0; i < modules.size(); ++i) {
-        if (modules[i].data == nullptr) continue;
         char name[32];
         std::snprintf(name, sizeof name, "%02zu.%s", i + 1, modules[i].extension);
         if (!WriteFile(dir / "tracks" / name, modules[i].data, modules[i].size)) return false;

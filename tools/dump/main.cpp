@@ -5,7 +5,7 @@
 //                              scroll text
 //   vantrel-dump frames DIR --frames N[,N...] [--select T]
 //                              the back buffer right after frame N (0 = the first frame after
-//                              start-up), with the menu cursor on track T (1 to 14, default 1)
+//                              start-up), with the menu cursor on track T (from 1, default 1)
 //   vantrel-dump icon SIZE FILE
 //                              the desktop icon, SIZE x SIZE pixels (16 to 1024), as a PNG
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "music/track_table.h"
 #include "tools/dump/dump_assets.h"
 #include "tools/dump/dump_frames.h"
 #include "tools/dump/dump_icon.h"
@@ -59,8 +60,9 @@ int Frames(int argc, char** argv) {
                 start = comma + 1;
             }
         } else if (option == "--select") {
-            if (!ParseNumber(value, 1, 14, select)) {
-                std::fprintf(stderr, "vantrel-dump: --select takes a track from 1 to 14\n");
+            if (!ParseNumber(value, 1, vantrel::music::kTrackCount, select)) {
+                std::fprintf(stderr, "vantrel-dump: --select takes a track from 1 to %d\n",
+                             vantrel::music::kTrackCount);
                 return 2;
             }
         } else {
