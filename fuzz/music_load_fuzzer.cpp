@@ -1,8 +1,8 @@
 // Arbitrary bytes into the audio library's load. Before VANTREL_Init the C function must refuse
 // every load without reading past the bytes it was given; the decode and the checks a load makes
 // after Init are ModuleMixer::Load, driven here directly with the options the program's load
-// flags (261) select. A module that loads is mixed for one second in device-sized buffers and
-// then faded out, and the fade must end in silence.
+// flags (ramp, loop, from start) select. A module that loads is mixed for one second in
+// device-sized buffers and then faded out, and the fade must end in silence.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr size_t kBufferFrames = 1024;  // what the device asks for at a time
-constexpr uint32_t kProgramFlags = 261;
+constexpr uint32_t kProgramFlags =
+    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 
 void Require(bool condition) {
     if (!condition) std::abort();

@@ -8,12 +8,15 @@
 
 #include "music/audio_library.h"
 #include "music/track_table.h"
+#include "platform/audio/vantrel.h"
 
 namespace vantrel::music {
 
-inline constexpr int32_t kExpectedLibraryVersion = 196609;  // 0x30001
+inline constexpr int32_t kExpectedLibraryVersion = VANTREL_VERSION;
 inline constexpr int32_t kOutputRate = 44100;
-inline constexpr uint32_t kLoadFlags = 261;  // ramp volumes, loop forever, start afresh
+// Ramp volumes so that starts and stops do not click, loop forever, start every load afresh.
+inline constexpr uint32_t kLoadFlags =
+    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 
 class Playback {
   public:

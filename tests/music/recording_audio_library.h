@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/audio_library.h"
+#include "platform/audio/vantrel.h"
 
 namespace vantrel::testing {
 
@@ -26,7 +27,7 @@ class RecordingAudioLibrary {
     std::vector<std::string> Names() const;
 
     // Answers the library gives.
-    int32_t version = 196609;
+    int32_t version = VANTREL_VERSION;
     int32_t init_result = 1;
     int32_t load_result = 1;
 

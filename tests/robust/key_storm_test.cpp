@@ -29,7 +29,6 @@ using window::Event;
 constexpr int kKeyCount = 100000;
 constexpr int kMaxBurst = 16;
 constexpr uint32_t kSeed = 20240611;
-constexpr uint32_t kLoadFlags = 261;
 
 // Virtual-key codes the program has no command for, as the window layer reports them.
 constexpr uint16_t kOtherKeys[] = {0, 8, 9, 32, 37, 39, 'A', 'M', 'Z', '0', '9'};
@@ -192,7 +191,8 @@ class KeyStorm {
         const assets::EmbeddedModule& module = assets::TrackModules()[model_.selected - 1];
         const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(module.data));
         return {Call("MusicFree"),
-                Call("MusicLoad", {-1, address, static_cast<int64_t>(module.size), 0, kLoadFlags}),
+                Call("MusicLoad",
+                     {-1, address, static_cast<int64_t>(module.size), 0, music::kLoadFlags}),
                 Call("MusicPlay")};
     }
 
