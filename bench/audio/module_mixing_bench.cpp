@@ -1,6 +1,6 @@
 // What the library's mixing costs: one second of 44100 Hz stereo rendered through the same path
 // as the audio callback (ModuleMixer::Render in device-sized buffers). One benchmark per module:
-// the test modules made here, and every track the program embeds. The "realtime" counter says
+// the test modules' chords, and every track the program embeds. The "realtime" counter says
 // how many seconds of music one second of one core mixes.
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 
 #include "assets/embedded.h"
 #include "platform/audio/module_mixer.h"
-#include "tests/audio/xm_fixture.h"
+#include "tests/audio/song_fixtures.h"
 
 namespace {
 
@@ -57,16 +57,11 @@ void RegisterModule(const std::string& name, std::span<const std::byte> bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Test modules of the channel counts the tracks use.
-    static std::vector<std::vector<uint8_t>> made;  // outlives the benchmarks that read it
-    for (int channels : {4, 8, 16, 18}) {
-        made.push_back(vantrel::test::WriteXm(vantrel::test::ChordSong(0, channels)));
-        RegisterModule("sine_chords_" + std::to_string(channels) + "ch",
-                       std::as_bytes(std::span(made.back())));
-    }
+    // The test modules' four sine voices, the floor under the tracks' 4 to 18 channels.
+    static const std::vector<uint8_t> chords = vantrel::test::FixtureModule("chords");
+    RegisterModule("sine_chords_4ch", std::as_bytes(std::span(chords)));
     const auto tracks = vantrel::assets::TrackModules();
     for (size_t i = 0; i < tracks.size(); ++i) {
-        if (tracks[i].data == nullptr || tracks[i].size == 0) continue;  // song not written yet
         RegisterModule("track" + std::to_string(i + 1) + "_" + tracks[i].extension,
                        std::as_bytes(std::span(tracks[i].data, tracks[i].size)));
     }

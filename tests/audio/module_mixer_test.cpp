@@ -8,7 +8,7 @@
 
 #include "assets/embedded.h"
 #include "tests/audio/audio_compare.h"
-#include "tests/audio/xm_fixture.h"
+#include "tests/audio/song_fixtures.h"
 
 namespace vantrel::test {
 namespace {
@@ -62,7 +62,7 @@ class MixerRampTest : public ::testing::TestWithParam<RampCase> {};
 
 TEST_P(MixerRampTest, StartAndStopFollowTheRampSetting) {
     const bool ramp = GetParam().ramp;
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, ramp);
     ASSERT_TRUE(mixer);
     const size_t ramp_frames = ramp ? mixer->ramp_frames() : 0;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Ramp, MixerRampTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, true);
     ASSERT_TRUE(mixer);
     const size_t ramp_frames = mixer->ramp_frames();
@@ -114,12 +114,9 @@ TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
 
 // The program's own modules must pass the library's checks and sound, looped as it loads them.
 TEST(ModuleMixerTest, EveryEmbeddedTrackLoadsAndSounds) {
-    size_t tried = 0;
     const auto tracks = assets::TrackModules();
     for (size_t i = 0; i < tracks.size(); ++i) {
-        if (tracks[i].data == nullptr) continue;  // song not written yet
         SCOPED_TRACE("track " + std::to_string(i + 1));
-        ++tried;
         audio::MixerOptions options;
         options.ramp = true;
         options.loop = true;
@@ -131,7 +128,6 @@ TEST(ModuleMixerTest, EveryEmbeddedTrackLoadsAndSounds) {
         EXPECT_FALSE(AllSilent(first_seconds));
         EXPECT_FALSE(mixer->Finished());
     }
-    if (tried == 0) GTEST_SKIP() << "no track compiled yet";
 }
 
 }  // namespace

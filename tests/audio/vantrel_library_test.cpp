@@ -3,8 +3,6 @@
 // compares it with libopenmpt's render of the same module.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +18,8 @@
 #include "platform/audio/music_player.h"
 #include "platform/audio/vantrel.h"
 #include "tests/audio/audio_compare.h"
-#include "tests/audio/xm_fixture.h"
+#include "tests/audio/guarded_bytes.h"
+#include "tests/audio/song_fixtures.h"
 
 extern "C" int32_t vantrel_version_seen_from_c(void);
 
@@ -31,7 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
-constexpr uint32_t kProgramFlags = 261;  // ramp, loop, from start: what the program passes
+// Ramp, loop, from start: what the program passes.
+constexpr uint32_t kProgramFlags =
+    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 constexpr size_t kRampFrames = audio::ModuleMixer::kRampMilliseconds * kRate / 1000;
 constexpr size_t kDeviceFrames = audio::MusicPlayer::kDeviceFrames;
 // Between Play and the first frame of music: a buffer may be in flight, written before the
@@ -107,11 +108,13 @@ class LibraryTest : public ::testing::Test {
 
 TEST_F(LibraryTest, ReportsItsVersionWithoutInitAndToCCallers) {
     EXPECT_EQ(VANTREL_GetVersion(), 196609);
+    EXPECT_EQ(VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START, 261u)
+        << "the load flags are bits 0, 2 and 8";
     EXPECT_EQ(vantrel_version_seen_from_c(), 0x30001);
 }
 
 TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     constexpr size_t kCompare = kRate;  // one second
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
     ASSERT_NE(Load(song), 0);
@@ -146,7 +149,7 @@ class LibraryLoopTest : public LibraryTest, public ::testing::WithParamInterface
 
 // The song lasts 0.24 s; the output is watched for 0.9 s.
 TEST_P(LibraryLoopTest, ShortSongLoopsOnlyWithTheLoopFlag) {
-    const std::vector<uint8_t> song = WriteXm(BlipSong());
+    const std::vector<uint8_t> song = FixtureModule("blip");
     constexpr size_t kWatched = kRate * 9 / 10;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
     ASSERT_NE(Load(song, GetParam().flags), 0);
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, LibraryLoopTest,
 // A module that does not loop falls silent at its end; Play must then start it again from its
 // beginning, as the first Play did, and not merely report success.
 TEST_F(LibraryTest, PlayAfterTheEndStartsTheModuleAgain) {
-    const std::vector<uint8_t> song = WriteXm(BlipSong());  // 0.24 s, then silence
+    const std::vector<uint8_t> song = FixtureModule("blip");  // 0.24 s, then silence
     constexpr size_t kHeard = kRate / 5;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
     ASSERT_NE(Load(song, VANTREL_MUSIC_RAMP), 0);
@@ -212,8 +215,8 @@ class LibrarySwitchTest : public LibraryTest, public ::testing::WithParamInterfa
 // the last one play, then frees it. With the ramp no switch and no stop may click; without it
 // they cut, which also shows that the click measure can see a cut.
 TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
-    const std::vector<uint8_t> a = WriteXm(ChordSong(0));
-    const std::vector<uint8_t> b = WriteXm(ChordSong(5));
+    const std::vector<uint8_t> a = FixtureModule("chords");
+    const std::vector<uint8_t> b = FixtureModule("chords-up");
     const uint32_t flags = GetParam().flags;
     constexpr size_t kCompare = kRate / 2;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
@@ -271,8 +274,8 @@ SDL_AudioDeviceID OpenOutputDevice() {
 // not wait for it. Once it runs again the old module still fades out without a click, and the
 // new one follows right after the fade.
 TEST_F(LibraryTest, SwitchesWhileTheAudioThreadIsHeldAndStillFades) {
-    const std::vector<uint8_t> a = WriteXm(ChordSong(0));
-    const std::vector<uint8_t> b = WriteXm(ChordSong(5));
+    const std::vector<uint8_t> a = FixtureModule("chords");
+    const std::vector<uint8_t> b = FixtureModule("chords-up");
     constexpr size_t kCompare = kRate / 2;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
     ASSERT_NE(Load(a), 0);
@@ -303,39 +306,6 @@ TEST_F(LibraryTest, SwitchesWhileTheAudioThreadIsHeldAndStillFades) {
               music_step + 32768 / static_cast<int>(kRampFrames) + 1)
         << "the old module was cut off";
 }
-
-// Module bytes placed so that their last byte is the last readable one: the page after them is
-// inaccessible, so reading past their length faults.
-class GuardedBytes {
-  public:
-    explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t data_pages = (bytes.size() + page - 1) / page + 1;
-        size_ = (data_pages + 1) * page;
-        base_ = static_cast<uint8_t*>(
-            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        if (base_ == MAP_FAILED) {
-            base_ = nullptr;
-            return;
-        }
-        uint8_t* guard = base_ + data_pages * page;
-        if (mprotect(guard, page, PROT_NONE) != 0) return;
-        data_ = guard - bytes.size();
-        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-        mprotect(base_, data_pages * page, PROT_READ);
-    }
-    ~GuardedBytes() {
-        if (base_ != nullptr) munmap(base_, size_);
-    }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    const uint8_t* data() const { return data_; }
-
-  private:
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -385,7 +355,7 @@ std::vector<uint8_t> WaveFile() {
 }
 
 TEST_F(LibraryTest, BadModuleBytesNeverCrashAndAreRefused) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     constexpr size_t kXmHeader = 336;  // fixed header and order table
     enum Expect { kRefused, kEither };
     const struct {
@@ -416,9 +386,8 @@ TEST_F(LibraryTest, BadModuleBytesNeverCrashAndAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const GuardedBytes guarded(c.bytes);
-        ASSERT_NE(guarded.data(), nullptr);
-        const int32_t loaded =
-            VANTREL_MusicLoad(-1, guarded.data(), static_cast<uint32_t>(c.bytes.size()), 0, 261);
+        const int32_t loaded = VANTREL_MusicLoad(
+            -1, guarded.data(), static_cast<uint32_t>(c.bytes.size()), 0, kProgramFlags);
         if (c.expect == kRefused) {
             EXPECT_EQ(loaded, 0);
         }
@@ -432,16 +401,18 @@ TEST_F(LibraryTest, BadModuleBytesNeverCrashAndAreRefused) {
 }
 
 TEST_F(LibraryTest, LoadArgumentsSelectTheBytes) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     const std::vector<uint8_t> padded = Concat(RandomBytes(100, 9), song);
     const GuardedBytes guarded(padded);
     const auto size = static_cast<uint32_t>(song.size());
-    EXPECT_EQ(VANTREL_MusicLoad(-1, song.data(), size, 0, 261), 0) << "load before Init";
+    EXPECT_EQ(VANTREL_MusicLoad(-1, song.data(), size, 0, kProgramFlags), 0) << "load before Init";
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
-    EXPECT_NE(VANTREL_MusicLoad(-1, guarded.data(), size, 100, 261), 0) << "module at offset 100";
-    EXPECT_NE(VANTREL_MusicLoad(1, song.data(), size, 0, 261), 0) << "any nonzero is true";
-    EXPECT_EQ(VANTREL_MusicLoad(0, song.data(), size, 0, 261), 0) << "not from memory";
-    EXPECT_EQ(VANTREL_MusicLoad(-1, nullptr, size, 0, 261), 0) << "no address";
+    EXPECT_NE(VANTREL_MusicLoad(-1, guarded.data(), size, 100, kProgramFlags), 0)
+        << "module at offset 100";
+    EXPECT_NE(VANTREL_MusicLoad(1, song.data(), size, 0, kProgramFlags), 0)
+        << "any nonzero is true";
+    EXPECT_EQ(VANTREL_MusicLoad(0, song.data(), size, 0, kProgramFlags), 0) << "not from memory";
+    EXPECT_EQ(VANTREL_MusicLoad(-1, nullptr, size, 0, kProgramFlags), 0) << "no address";
     EXPECT_EQ(VANTREL_MusicPlay(), 0) << "the failed load released the module before it";
 }
 
@@ -456,7 +427,7 @@ TEST_F(LibraryTest, CallsWithNothingLoadedOrNoDeviceAreHarmless) {
     EXPECT_NE(VANTREL_Init(-1, kRate, 0), 0) << "a second Init keeps the open device";
     VANTREL_MusicFree();
     EXPECT_EQ(VANTREL_MusicPlay(), 0) << "nothing loaded";
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     ASSERT_NE(Load(song), 0);
     EXPECT_NE(VANTREL_MusicPlay(), 0);
     EXPECT_NE(VANTREL_MusicPlay(), 0) << "playing already";
@@ -492,7 +463,7 @@ TEST_P(LibraryInitFailureTest, InitReturnsZeroAndTheLibraryStaysQuiet) {
     VANTREL_Free();
     VANTREL_MusicFree();
     EXPECT_EQ(VANTREL_MusicPlay(), 0);
-    EXPECT_EQ(Load(WriteXm(ChordSong())), 0);
+    EXPECT_EQ(Load(FixtureModule("chords")), 0);
     VANTREL_Free();
     EXPECT_FALSE(fs::exists(output_)) << "no device may have been opened";
 }
@@ -507,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTest, ReopensTheDefaultDeviceWhenTheOpenOneIsRemoved) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     const Frames ref = RenderReference(song, true, 4 * kRate);
     constexpr size_t kCompare = kRate * 3 / 10;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);

@@ -6,9 +6,6 @@
 // accept or refuse it, but must not crash or read a byte past the length it was given, and what
 // loads must mix. Prints one line per module; exit code 1 when any check fails or no module is
 // found in a folder.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +21,7 @@
 
 #include "platform/audio/module_mixer.h"
 #include "platform/audio/vantrel.h"
+#include "tests/audio/guarded_bytes.h"
 
 namespace {
 
@@ -31,7 +29,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 
 constexpr int kRate = 44100;
-constexpr uint32_t kProgramFlags = 261;
+constexpr uint32_t kProgramFlags =
+    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 constexpr size_t kBufferFrames = 1024;
 constexpr uint64_t kLargestModule = 16u << 20;
 
@@ -55,35 +54,6 @@ Bytes ReadFile(const fs::path& path) {
     std::memcpy(bytes.data(), chars.data(), chars.size());
     return bytes;
 }
-
-// A copy of some bytes whose last byte is followed by a page that may not be read.
-class GuardedCopy {
-  public:
-    explicit GuardedCopy(std::span<const std::byte> bytes) {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t data_pages = (bytes.size() + page - 1) / page;
-        mapped_size_ = (data_pages + 1) * page;
-        void* base =
-            mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) std::abort();
-        base_ = static_cast<std::byte*>(base);
-        if (mprotect(base_ + data_pages * page, page, PROT_NONE) != 0) std::abort();
-        start_ = base_ + data_pages * page - bytes.size();
-        if (!bytes.empty()) std::memcpy(start_, bytes.data(), bytes.size());
-        size_ = bytes.size();
-    }
-    ~GuardedCopy() { munmap(base_, mapped_size_); }
-    GuardedCopy(const GuardedCopy&) = delete;
-    GuardedCopy& operator=(const GuardedCopy&) = delete;
-
-    std::span<const std::byte> bytes() const { return {start_, size_}; }
-
-  private:
-    std::byte* base_ = nullptr;
-    std::byte* start_ = nullptr;
-    size_t size_ = 0;
-    size_t mapped_size_ = 0;
-};
 
 int32_t LibraryLoad(std::span<const std::byte> bytes) {
     return VANTREL_MusicLoad(-1, bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
@@ -123,7 +93,7 @@ std::vector<size_t> CutLengths(size_t size) {
 bool CheckModule(const fs::path& path, const Bytes& bytes, const std::string& format) {
     std::string problems;
     {
-        GuardedCopy whole(bytes);
+        const vantrel::test::GuardedBytes whole{std::span<const std::byte>(bytes)};
         if (LibraryLoad(whole.bytes()) == 0) problems += " library-load-refused";
         if (VANTREL_MusicPlay() == 0) problems += " does-not-play";
     }
@@ -134,7 +104,7 @@ bool CheckModule(const fs::path& path, const Bytes& bytes, const std::string& fo
     int cut_loaded = 0;
     const std::vector<size_t> cuts = CutLengths(bytes.size());
     for (size_t length : cuts) {
-        GuardedCopy cut(std::span<const std::byte>(bytes).first(length));
+        const vantrel::test::GuardedBytes cut(std::span<const std::byte>(bytes).first(length));
         const bool library_loaded = LibraryLoad(cut.bytes()) != 0;
         const bool mixed = MixPeak(cut.bytes(), 1).has_value();
         // The library and its mixing path judge the same bytes the same way.
