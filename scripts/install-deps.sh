@@ -24,6 +24,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # benchmarks; the program bench plays into a PulseAudio server of its own
   libbenchmark-dev libpixman-1-dev pulseaudio pulseaudio-utils
+  # the robustness test plays the module music of these games through the audio library
+  tecnoballz-data pingus-data powermanga-data
 )
 
 packages=("${build_packages[@]}")
