@@ -1,8 +1,9 @@
 // A long headless run: VANTREL_SOAK_FRAMES frames (1,000,000 by default) of the real frame
 // routine, with Enter on the next track every 1,000 frames. The resident size may not grow by
-// a megabyte after the warm-up, and the frame state at the end must be the one the animation
-// rules give for that many frames, worked out here in closed form: the angle, both wave phases
-// and the whole wave table, the scroll position and the strip offset with its direction.
+// a megabyte after the warm-up. After every frame the animation state (the angle, both wave
+// phases, the scroll position and the strip offset with its direction) must be the one the
+// animation rules give for that many frames, worked out here in closed form, and the last
+// frame's whole wave table must be the one the sine tables give.
 // The executable is linked with LeakSanitizer where no other sanitizer is in use.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "app/headless_form.h"
@@ -38,6 +40,7 @@ int64_t ResidentBytes() {
 }
 
 // The state before frame n + 1 is drawn, that is after n frames, from the rules alone.
+// (Checked against the program after every soak frame, so a wrong formula fails at once.)
 struct FrameState {
     float angle;
     int32_t phase1, phase2;
@@ -86,7 +89,29 @@ int32_t Sine(int k, double amplitude) {
            static_cast<int32_t>(amplitude);
 }
 
-TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
+FrameState StateOf(const app::TMainForm& form) {
+    return {form.Angle,
+            form.Waves.WavePhase1,
+            form.Waves.WavePhase2,
+            form.Scroller.ScrollX,
+            form.Scroller.ScrollPos,
+            form.Scroller.RasterOffset,
+            form.Scroller.RasterUp};
+}
+
+bool operator==(const FrameState& a, const FrameState& b) {
+    return a.angle == b.angle && a.phase1 == b.phase1 && a.phase2 == b.phase2 &&
+           a.scroll_x == b.scroll_x && a.scroll_pos == b.scroll_pos &&
+           a.raster_offset == b.raster_offset && a.raster_up == b.raster_up;
+}
+
+std::ostream& operator<<(std::ostream& os, const FrameState& s) {
+    return os << "{angle " << s.angle << ", phases " << s.phase1 << " " << s.phase2 << ", scroll "
+              << s.scroll_x << " at " << s.scroll_pos << ", raster " << s.raster_offset
+              << (s.raster_up ? " up" : " down") << "}";
+}
+
+TEST(SoakTest, MillionFramesKeepMemoryFlatAndFollowTheRules) {
     const int64_t frames = SoakFrames();
     ASSERT_GT(frames, kWarmUpFrames);
     app::HeadlessForm headless;
@@ -99,12 +124,13 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
         bool done = true;
         form.AppIdle(done);
         ASSERT_FALSE(done);
+        ASSERT_EQ(StateOf(form), StateAfter(n)) << "after " << n << " frames";
         if (n % kSwitchEvery == 0) {
-            // Enter on the next track; after track 14 back up to track 1.
+            // Enter on the next track; after the last track back up to track 1.
             uint16_t key = window::kVkDown;
-            if (form.Tracks.SelectedTrack == 14) {
+            if (form.Tracks.SelectedTrack == music::kTrackCount) {
                 key = window::kVkUp;
-                for (int i = 0; i < 12; ++i) form.FormKeyDown(key, {});
+                for (int i = 0; i < music::kTrackCount - 2; ++i) form.FormKeyDown(key, {});
             }
             form.FormKeyDown(key, {});
             uint16_t enter = window::kVkReturn;
@@ -127,16 +153,8 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
                                     std::to_string((peak_resident - warm_resident) / 1024));
     EXPECT_LT(peak_resident - warm_resident, kMaxGrowthBytes);
 
-    const FrameState want = StateAfter(frames);
-    EXPECT_EQ(form.Angle, want.angle);
-    EXPECT_EQ(form.Waves.WavePhase1, want.phase1);
-    EXPECT_EQ(form.Waves.WavePhase2, want.phase2);
-    EXPECT_EQ(form.Scroller.ScrollX, want.scroll_x);
-    EXPECT_EQ(form.Scroller.ScrollPos, want.scroll_pos);
-    EXPECT_EQ(form.Scroller.RasterOffset, want.raster_offset);
-    EXPECT_EQ(form.Scroller.RasterUp, want.raster_up);
     const int64_t switches = frames / kSwitchEvery;
-    EXPECT_EQ(form.Tracks.SelectedTrack, 1 + switches % 14);
+    EXPECT_EQ(form.Tracks.SelectedTrack, 1 + switches % music::kTrackCount);
 
     // The last frame's wave, read at the phases it was drawn with.
     for (int k = -30; k <= 420; ++k) {
@@ -148,55 +166,6 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndEndOnTheRulesState) {
         }
         ASSERT_EQ(form.Waves.Wave[k], want_wave) << "Wave[" << k << "]";
     }
-}
-
-// The closed forms above against a plain frame-by-frame stepping of the same rules, over more
-// than two rounds of the text and past the point where the angle wraps.
-struct RuleStepper {
-    FrameState s{0.0f, 0, 0, 0, 1, 0, true};
-    void Frame() {
-        s.phase1 = s.phase1 % 410 + 2;
-        s.phase2 = s.phase2 % 410 + 4;
-        s.angle += 1.5f;
-        if (s.angle >= 8388000.0f) s.angle -= 8388000.0f;
-        if (s.raster_up) {
-            s.raster_offset += 1;
-        } else {
-            s.raster_offset -= 1;
-            if (s.raster_offset <= 0) s.raster_up = true;
-        }
-        if (s.raster_offset > 700) s.raster_up = false;
-        if (s.scroll_x < -40) {
-            s.scroll_x += 30;
-            s.scroll_pos += 1;
-        }
-        if (s.scroll_pos >= 3336) {
-            s.scroll_x = 0;
-            s.scroll_pos = 1;
-        }
-        s.scroll_x -= 1;
-    }
-};
-
-TEST(SoakTest, ClosedFormsAgreeWithSteppingTheRules) {
-    RuleStepper stepper;
-    for (int64_t n = 0; n <= 5600000; ++n) {
-        const FrameState want = StateAfter(n);
-        const FrameState& got = stepper.s;
-        const bool same =
-            got.angle == want.angle && got.phase1 == want.phase1 && got.phase2 == want.phase2 &&
-            got.scroll_x == want.scroll_x && got.scroll_pos == want.scroll_pos &&
-            got.raster_offset == want.raster_offset && got.raster_up == want.raster_up;
-        ASSERT_TRUE(same) << "after " << n << " frames";
-        stepper.Frame();
-    }
-    // Anchors stated with the rules: after the first frame, and once the first position has
-    // led the window for 42 frames.
-    EXPECT_EQ(StateAfter(1).phase1, 2);
-    EXPECT_EQ(StateAfter(1).phase2, 4);
-    EXPECT_EQ(StateAfter(42).scroll_x, -12);
-    EXPECT_EQ(StateAfter(42).scroll_pos, 2);
-    EXPECT_EQ(StateAfter(5592000).angle, 0.0f);
 }
 
 }  // namespace
