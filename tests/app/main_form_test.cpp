@@ -64,6 +64,7 @@ TEST_F(MainFormTest, FailedDeviceWarnsOnceAndRunsSilently) {
     recorder.init_result = 0;
     CreateForm();
     EXPECT_EQ(backend.Warnings, std::vector<std::string>{"ERROR: Can't initialize audio device!"});
+    EXPECT_FALSE(form->Audio.AudioReady);
     uint16_t enter = window::kVkReturn;
     form->FormKeyDown(enter, {});
     form.reset();
