@@ -6,15 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_display
 start_app no-such-driver
-for _ in $(seq 100); do
-    xwininfo -name Warning >/dev/null 2>&1 && break
-    sleep 0.1
-done
-count=$(xwininfo -root -tree | grep -c '"Warning":' || true)
-[[ "$count" == 1 ]] || fail "$count warning dialogs"
-xdotool search --onlyvisible --name "^${TITLE}\$" >/dev/null 2>&1 && fail "window before OK"
-mb=$(xwininfo -name Warning | awk '/Window id:/{print $4}')
-xdotool key --window "$mb" Return
+answer_the_one_warning
 wid=$(main_window) || fail "no main window after OK"
 [[ -n "$wid" ]] || fail "no main window after OK"
 sleep 1

@@ -68,6 +68,21 @@ main_window() {
     return 1
 }
 
+# Waits up to 10 s for the start-up warning, checks that it is the only dialog and that the
+# main window is not shown beside it, then presses its OK.
+answer_the_one_warning() {
+    for _ in $(seq 100); do
+        xwininfo -name Warning >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    local count
+    count=$(xwininfo -root -tree | grep -c '"Warning":' || true)
+    [[ "$count" == 1 ]] || fail "$count warning dialogs"
+    xdotool search --onlyvisible --name "^${TITLE}\$" >/dev/null 2>&1 &&
+        fail "main window shown before OK"
+    xdotool key --window "$(xwininfo -name Warning | awk '/Window id:/{print $4}')" Return
+}
+
 # Waits up to $2 seconds (default 10) for the program to end and checks its exit code is $1.
 expect_exit() {
     local want=$1 limit=${2:-10} code=0

@@ -7,14 +7,7 @@ source "$(dirname "$0")/lib.sh"
 start_display
 export VANTREL_CALL_LOG="$WORK/calls.log"
 LD_LIBRARY_PATH="$BUILD_DIR/refused-library" start_app dummy
-for _ in $(seq 100); do
-    xwininfo -name Warning >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xwininfo -name Warning >/dev/null 2>&1 || fail "no warning dialog"
-xdotool search --onlyvisible --name "^${TITLE}\$" >/dev/null 2>&1 && fail "main window shown"
-mb=$(xwininfo -name Warning | awk '/Window id:/{print $4}')
-xdotool key --window "$mb" Return
+answer_the_one_warning
 expect_exit 0
 [[ "$(cat "$WORK/calls.log")" == $'GetVersion\nFree' ]] || fail "calls: $(cat "$WORK/calls.log")"
 echo "refused library: passed"
