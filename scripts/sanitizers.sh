@@ -37,17 +37,22 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     -R '^(Ramp/MixerRampTest|ModuleMixerTest|LibraryTest|Flags/Library|Cases/LibraryInit|robust_outside_modules)'
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
-cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j "$jobs"
+fuzz_flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCHMARKS=OFF \
+    -DVANTREL_BUILD_FUZZERS=ON -DVANTREL_WERROR=OFF "-DCMAKE_CXX_FLAGS=$fuzz_flags" \
+    "-DCMAKE_C_FLAGS=$fuzz_flags"
+cmake --build build-fuzz -j "$jobs" --target music_load_fuzzer song_source_fuzzer
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# run_fuzzer NAME "SEED_FOLDER..." [OPTION...]
 run_fuzzer() {
     local name=$1 seeds=$2
     shift 2
     mkdir -p "$work/$name" build-fuzz/artifacts
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
     build-fuzz/"$name" -max_total_time="$fuzz_seconds" -timeout=30 -print_final_stats=1 \
-        -artifact_prefix="build-fuzz/artifacts/$name-" "$@" "$work/$name" "fuzz/corpus/$seeds" \
+        -artifact_prefix="build-fuzz/artifacts/$name-" "$@" "$work/$name" $seeds \
         >"$work/$name.log" 2>&1 || {
         tail -n 60 "$work/$name.log"
         echo "FAIL: $name stopped on a fault (its input is kept in build-fuzz/artifacts)"
@@ -55,6 +60,8 @@ run_fuzzer() {
     }
     grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log"
 }
-run_fuzzer music_load_fuzzer music_load
-run_fuzzer song_source_fuzzer song_source -dict=fuzz/song_source.dict
+run_fuzzer music_load_fuzzer fuzz/corpus/music_load
+# The song compiler's test fixtures are seeds too, kept once, beside the tests.
+run_fuzzer song_source_fuzzer "fuzz/corpus/song_source tests/modwriter/fixtures" \
+    -dict=fuzz/song_source.dict
 echo "sanitizers: passed"
