@@ -82,9 +82,20 @@ bool DisplayAvailable() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+bool SdlWindowBackend::Succeeded(int sdl_result) {
+    if (sdl_result != 0) error_ = SDL_GetError();
+    return sdl_result == 0;
+}
+
+bool SdlWindowBackend::Succeeded(const void* sdl_handle) {
+    if (sdl_handle == nullptr) error_ = SDL_GetError();
+    return sdl_handle != nullptr;
+}
+
 bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_width,
                                         int client_height) {
-    // Nearest-pixel scaling keeps the frame sharp when full-screen enlarges it.
+    // Nearest-pixel scaling keeps the frame sharp when full-screen enlarges it. A hint SDL
+    // does not take only makes the enlarged frame blurred, so its result is not checked.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::string title(caption);
     // Created hidden: the window is shown only once start-up has finished, and the renderer is
@@ -92,28 +103,23 @@ bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_wid
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    client_width * scale_, client_height * scale_,
                                    SDL_WINDOW_HIDDEN));
-    if (!window_) {
-        error_ = SDL_GetError();
-        return false;
-    }
+    if (!Succeeded(window_.get())) return false;
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) {
-        error_ = SDL_GetError();
+    if (!Succeeded(renderer_.get()) ||
+        !Succeeded(SDL_RenderSetLogicalSize(renderer_.get(), client_width, client_height))) {
         return false;
     }
-    SDL_RenderSetLogicalSize(renderer_.get(), client_width, client_height);
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, client_width, client_height));
-    if (!texture_) {
-        error_ = SDL_GetError();
-        return false;
-    }
+    if (!Succeeded(texture_.get())) return false;
     frame_width_ = client_width;
     frame_height_ = client_height;
 
+    // Without the renderer's description, vsync is taken as not real and presents are paced
+    // here, which is right either way.
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) info = SDL_RendererInfo{};
     // The software path ignores vsync, so it must be paced here.
     vsync_is_real_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                      (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
@@ -215,11 +221,13 @@ void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
         paint_box.Paint(static_cast<uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(texture_.get());
     }
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    // A frame that fails on its way to the screen is dropped, its reason kept for LastError():
+    // the next repaint brings a whole new frame, so there is nothing to mend.
+    const bool drawn = Succeeded(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255)) &&
+                       Succeeded(SDL_RenderClear(renderer_.get())) &&
+                       Succeeded(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr));
     WaitForNextRefresh();
-    SDL_RenderPresent(renderer_.get());
+    if (drawn) SDL_RenderPresent(renderer_.get());
 }
 
 void SdlWindowBackend::ShowWarning(std::string_view text) {
@@ -294,6 +302,7 @@ void SdlWindowBackend::SetBorderStyle(BorderStyle style) {
 }
 
 void SdlWindowBackend::SetCursorVisible(bool visible) {
+    // A pointer that stays visible, or hidden, changes nothing the program draws or plays.
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -301,11 +310,14 @@ bool SdlWindowBackend::EnterFullScreenPresentation() {
     if (full_screen_) return true;
     const int left = Left();
     const int top = Top();
-    if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    if (!Succeeded(SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP))) {
+        return false;
+    }
     if (!CoversDesktop()) {
         // SDL reports success, and takes the desktop's size for the window, even when nothing
         // carries the request out (X11 without a window manager). Undo it so that SDL's idea
-        // of the window matches the screen again, and report the switch as failed.
+        // of the window matches the screen again, and report the switch as failed. The switch
+        // back cannot make this worse, so its result is not looked at.
         SDL_SetWindowFullscreen(window_.get(), 0);
         SDL_SetWindowSize(window_.get(), frame_width_ * scale_, frame_height_ * scale_);
         MoveOuterCorner(left, top);
@@ -335,8 +347,8 @@ bool SdlWindowBackend::CoversDesktop() const {
 
 bool SdlWindowBackend::LeaveFullScreenPresentation() {
     if (!full_screen_) return true;
+    if (!Succeeded(SDL_SetWindowFullscreen(window_.get(), 0))) return false;
     full_screen_ = false;
-    SDL_SetWindowFullscreen(window_.get(), 0);
     SetBorderStyle(windowed_border_);
     MoveOuterCorner(windowed_left_, windowed_top_);
     return true;

@@ -66,6 +66,11 @@ class SdlWindowBackend : public WindowBackend {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
 
+    // Whether an SDL call succeeded: a result of 0, or a handle that is not null. When it did
+    // not, SDL's reason is kept for LastError().
+    bool Succeeded(int sdl_result);
+    bool Succeeded(const void* sdl_handle);
+
     bool Translate(const SDL_Event& sdl_event, Event& event) const;
     void WaitForNextRefresh();
     void GetBorders(int& left, int& top) const;
@@ -85,6 +90,10 @@ class SdlWindowBackend : public WindowBackend {
     std::chrono::steady_clock::duration refresh_period_{};
     std::chrono::steady_clock::time_point next_present_{};
     bool full_screen_ = false;
+    // The windowed geometry while full-screen. The form keeps its own SavedLeft and SavedTop,
+    // but it reads Left() and Top() after the switch and writes them back before the switch
+    // back, so these hold what those calls read and write meanwhile: the window itself is at
+    // the screen's corner then, and SDL ignores border changes of a full-screen window.
     int windowed_left_ = 0;
     int windowed_top_ = 0;
     BorderStyle windowed_border_ = BorderStyle::Dialog;
