@@ -1,10 +1,12 @@
 // The program entry: opens the window layer, creates the main form, runs start-up and the
 // message loop, and shuts down in order. Exit code 0 on every ordinary end, 1 when there is no
-// display or the main window cannot be created, 2 for a command line it does not understand.
+// display, the main window cannot be created, or an error stops start-up or the loop (the
+// message says which), 2 for a command line it does not understand.
 #include <SDL.h>
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-int FailToStart(const std::string& message) {
+int Fail(const std::string& message) {
     std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
     return 1;
@@ -58,18 +60,29 @@ int main(int argc, char** argv) {
                           : window::DesktopWindowScale(app::kClientWidth, app::kClientHeight);
     window::SdlWindowBackend backend(scale);
     if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
-        return FailToStart(std::string("cannot create the main window: ") + backend.LastError());
+        return Fail(std::string("cannot create the main window: ") + backend.LastError());
     }
     display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
     window::Application application(backend);
+    // Declared after the application and the backend, so that it is destroyed, running the
+    // shutdown, before them on every way out.
+    std::optional<app::TMainForm> form;
     try {
-        app::TMainForm form(backend, application, music::LinkedAudioLibrary(), display);
-        form.FormCreate();
-        if (form.DestroyRequested()) return 0;  // the form's destruction runs the shutdown
+        form.emplace(backend, application, music::LinkedAudioLibrary(), display);
+    } catch (const std::exception& error) {
+        return Fail(std::string("cannot create the main window: ") + error.what());
+    }
+    try {
+        form->FormCreate();
+    } catch (const std::exception& error) {
+        return Fail(std::string("start-up failed: ") + error.what());
+    }
+    if (form->DestroyRequested()) return 0;  // the form's destruction runs the shutdown
+    try {
         backend.Show();
         application.Run();
     } catch (const std::exception& error) {
-        return FailToStart(std::string("cannot create the main window: ") + error.what());
+        return Fail(std::string("stopped by an error while running: ") + error.what());
     }
     return 0;
 }
