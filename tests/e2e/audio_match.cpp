@@ -7,13 +7,12 @@
 // render of MODULE at every offset within its first SEARCH seconds (default 4), and the best
 // normalised correlation is printed. Exit code 0 when it is at least 0.8, 1 when not, 2 on a
 // usage or read error.
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
 namespace {
@@ -93,7 +92,8 @@ int main(int argc, char** argv) {
             dot += double(piece[i]) * reference[offset + i];
             energy += double(reference[offset + i]) * reference[offset + i];
         }
-        if (energy > 0 && piece_energy > 0) best = std::max(best, dot / std::sqrt(energy * piece_energy));
+        if (energy > 0 && piece_energy > 0)
+            best = std::max(best, dot / std::sqrt(energy * piece_energy));
     }
     std::printf("%.4f\n", best);
     return best >= kThreshold ? 0 : 1;

@@ -21,14 +21,18 @@ int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags) {
     Log("Init");
     return 1;
 }
-void VANTREL_Free(void) { Log("Free"); }
-int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length,
-                          uint32_t offset, uint32_t flags) {
+void VANTREL_Free(void) {
+    Log("Free");
+}
+int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
+                          uint32_t flags) {
     (void)in_memory, (void)address, (void)length, (void)offset, (void)flags;
     Log("MusicLoad");
     return 1;
 }
-void VANTREL_MusicFree(void) { Log("MusicFree"); }
+void VANTREL_MusicFree(void) {
+    Log("MusicFree");
+}
 int32_t VANTREL_MusicPlay(void) {
     Log("MusicPlay");
     return 1;

@@ -13,12 +13,12 @@ struct Entry {
 TEST(WaveTablesTest, SineTablesHoldTheirValues) {
     WaveTables waves;
     waves.InitWaveTables();
-    for (auto [k, value] : {Entry{0, 30}, {1, 30}, {2, 31}, {3, 31}, {51, 51}, {205, 30},
-                            {410, 30}}) {
+    for (auto [k, value] :
+         {Entry{0, 30}, {1, 30}, {2, 31}, {3, 31}, {51, 51}, {205, 30}, {410, 30}}) {
         EXPECT_EQ(waves.SineSmall[k], value) << k;
     }
-    for (auto [k, value] : {Entry{0, 60}, {1, 61}, {2, 62}, {3, 63}, {51, 102}, {205, 60},
-                            {410, 60}}) {
+    for (auto [k, value] :
+         {Entry{0, 60}, {1, 61}, {2, 62}, {3, 63}, {51, 102}, {205, 60}, {410, 60}}) {
         EXPECT_EQ(waves.SineLarge[k], value) << k;
     }
     // The flat tops and bottoms are exactly as wide as the rounding makes them.
@@ -41,8 +41,19 @@ TEST(WaveTablesTest, WaveOverFrames) {
         std::vector<Entry> entries;
     };
     const std::vector<Case> cases{
-        {1, {{-30, 0}, {-1, 0}, {0, 90}, {1, 91}, {2, 93}, {3, 94}, {4, 96}, {5, 97},
-             {100, 180}, {200, 97}, {399, 75}, {410, 90}}},
+        {1,
+         {{-30, 0},
+          {-1, 0},
+          {0, 90},
+          {1, 91},
+          {2, 93},
+          {3, 94},
+          {4, 96},
+          {5, 97},
+          {100, 180},
+          {200, 97},
+          {399, 75},
+          {410, 90}}},
         {2, {{-30, 0}, {-3, 61}, {-1, 93}, {0, 95}, {1, 96}, {200, 92}, {399, 80}, {410, 95}}},
         {206, {{-30, 50}, {-1, 89}, {0, 90}, {1, 91}, {100, 180}, {399, 75}, {410, 90}}},
     };
@@ -62,7 +73,7 @@ TEST(WaveTablesTest, FramesRepeatEvery205FromTheSecond) {
     a.InitWaveTables();
     b.InitWaveTables();
     a.UpdateWave();
-    a.UpdateWave();  // frame 2
+    a.UpdateWave();                                // frame 2
     for (int f = 0; f < 207; ++f) b.UpdateWave();  // frame 207
     for (int k = -30; k <= 420; ++k) ASSERT_EQ(a.Wave[k], b.Wave[k]) << k;
 }
