@@ -17,6 +17,9 @@ paint::Bitmap32 MakeUpperStrip();         // image 4: image 3 mirrored left to r
 paint::Bitmap32 MakeHighlightLine();      // image 5
 paint::Bitmap32 MakeBottomBanner();       // image 6
 
+// The grey of the rows that frame the screen in both banners.
+inline constexpr paint::Color32 kBannerGrey = paint::OpaqueColor(0x444444);
+
 // Image 0: black, the logo in rows 6-50 within columns 33-369, and the grey, hue and grey
 // rows 54-56 (the hue row is image 6's row 1 mirrored).
 paint::Bitmap32 MakeTopBanner();

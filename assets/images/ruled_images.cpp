@@ -13,8 +13,6 @@ using paint::Bitmap32;
 using paint::Color32;
 using paint::OpaqueColor;
 
-constexpr Color32 kGrey = OpaqueColor(0x444444);
-
 // A band of colour: its width in columns.
 struct Band {
     Color32 color;
@@ -134,9 +132,9 @@ Bitmap32 MakeHighlightLine() {
 Bitmap32 MakeBottomBanner() {
     Bitmap32 image(400, 16);
     image.Clear(paint::kOpaqueBlack);
-    FillRow(image, 0, kGrey);
+    FillRow(image, 0, kBannerGrey);
     FillRowWithBands(image, 1, HueLineBands());
-    FillRow(image, 2, kGrey);
+    FillRow(image, 2, kBannerGrey);
     return image;
 }
 

@@ -367,8 +367,6 @@ constexpr int kGreyRowTop = 54;
 constexpr int kHueRow = 55;
 constexpr int kGreyRowBottom = 56;
 
-constexpr Color32 kGrey = OpaqueColor(0x444444);
-
 // Palette places of the shading.
 constexpr int kShadowShade = 0;
 constexpr int kDarkEdgeShade = 1;
@@ -459,9 +457,9 @@ Bitmap32 MakeTopBanner() {
 
     const Bitmap32 bottom = MakeBottomBanner();
     for (int x = 0; x < kWidth; ++x) {
-        image.SetPixel(x, kGreyRowTop, kGrey);
+        image.SetPixel(x, kGreyRowTop, kBannerGrey);
         image.SetPixel(x, kHueRow, bottom.Pixel(kWidth - 1 - x, 1));
-        image.SetPixel(x, kGreyRowBottom, kGrey);
+        image.SetPixel(x, kGreyRowBottom, kBannerGrey);
     }
     return image;
 }
