@@ -95,6 +95,24 @@ class LibraryTest : public ::testing::Test {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
+    // What a device wrote while one module played, and the output's length when Play came.
+    struct Played {
+        Frames out;
+        size_t played_from = 0;
+    };
+    // Opens the device, loads `song` with `flags` and plays it; closes the library once
+    // `frames` frames (and the start's slack) have been written after Play.
+    Played PlayOnce(const std::vector<uint8_t>& song, uint32_t flags, size_t frames) {
+        Played played;
+        EXPECT_NE(VANTREL_Init(-1, kRate, 0), 0);
+        EXPECT_NE(Load(song, flags), 0);
+        played.played_from = FramesIn(output_);
+        EXPECT_NE(VANTREL_MusicPlay(), 0);
+        EXPECT_TRUE(WaitForFrames(output_, played.played_from + kStartSlack + frames));
+        VANTREL_Free();
+        played.out = ReadFrames(output_);
+        return played;
+    }
     // Devices opened from now on write into this file of the test's folder.
     fs::path UseOutputFile(const std::string& name) {
         const fs::path file = dir_ / name;
@@ -116,14 +134,7 @@ TEST_F(LibraryTest, ReportsItsVersionWithoutInitAndToCCallers) {
 TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
     const std::vector<uint8_t> song = FixtureModule("chords");
     constexpr size_t kCompare = kRate;  // one second
-    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
-    ASSERT_NE(Load(song), 0);
-    const size_t played_from = FramesIn(output_);
-    ASSERT_NE(VANTREL_MusicPlay(), 0);
-    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRampFrames + kCompare));
-    VANTREL_Free();
-
-    const Frames out = ReadFrames(output_);
+    const auto [out, played_from] = PlayOnce(song, kProgramFlags, kRampFrames + kCompare);
     const Frames ref = RenderReference(song, true, kRampFrames + kCompare);
     const auto start = FindStart(out, ref, played_from, kCompare);
     ASSERT_TRUE(start) << "one second of libopenmpt's render not found in the output";
@@ -136,41 +147,39 @@ TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
               Loudness(FrameSpan(ref, 0, kRampFrames)) * 3 / 4);
 }
 
-struct LoopCase {
+// Load flags and whether the behaviour under test (looping, ramping) must follow from them.
+struct FlagCase {
     const char* name;
     uint32_t flags;
-    bool keeps_playing;
+    bool takes_effect;
 };
-void PrintTo(const LoopCase& c, std::ostream* os) {
+void PrintTo(const FlagCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LibraryLoopTest : public LibraryTest, public ::testing::WithParamInterface<LoopCase> {};
+class LibraryFlagTest : public LibraryTest, public ::testing::WithParamInterface<FlagCase> {};
+class LibraryLoopTest : public LibraryFlagTest {};
+class LibrarySwitchTest : public LibraryFlagTest {};
 
 // The song lasts 0.24 s; the output is watched for 0.9 s.
 TEST_P(LibraryLoopTest, ShortSongLoopsOnlyWithTheLoopFlag) {
     const std::vector<uint8_t> song = FixtureModule("blip");
     constexpr size_t kWatched = kRate * 9 / 10;
-    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
-    ASSERT_NE(Load(song, GetParam().flags), 0);
-    const size_t played_from = FramesIn(output_);
-    VANTREL_MusicPlay();
-    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kWatched));
-    VANTREL_Free();
-
-    const Frames out = ReadFrames(output_);
-    const Frames ref = RenderReference(song, GetParam().keeps_playing, kWatched);
+    const auto [out, played_from] = PlayOnce(song, GetParam().flags, kWatched);
+    const Frames ref = RenderReference(song, GetParam().takes_effect, kWatched);
     const auto start = FindStart(out, ref, played_from, kWatched - kRampFrames);
     ASSERT_TRUE(start) << "output differs from libopenmpt's render over 0.9 s";
     const Frames tail(out.begin() + 2 * (*start + kRate * 6 / 10),
                       out.begin() + 2 * (*start + kWatched));
-    EXPECT_EQ(AllSilent(tail), !GetParam().keeps_playing);
+    EXPECT_EQ(AllSilent(tail), !GetParam().takes_effect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LibraryLoopTest,
-                         ::testing::Values(LoopCase{"loop", kProgramFlags, true},
-                                           LoopCase{"once", VANTREL_MUSIC_RAMP, false},
-                                           LoopCase{"once_from_start", 0x101, false}),
+                         ::testing::Values(FlagCase{"loop", kProgramFlags, true},
+                                           FlagCase{"once", VANTREL_MUSIC_RAMP, false},
+                                           FlagCase{"once_from_start",
+                                                    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_FROM_START,
+                                                    false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A module that does not loop falls silent at its end; Play must then start it again from its
@@ -200,17 +209,6 @@ TEST_F(LibraryTest, PlayAfterTheEndStartsTheModuleAgain) {
         << "the second Play did not start the module from its beginning";
 }
 
-struct SwitchCase {
-    const char* name;
-    uint32_t flags;
-    bool ramped;
-};
-void PrintTo(const SwitchCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class LibrarySwitchTest : public LibraryTest, public ::testing::WithParamInterface<SwitchCase> {};
-
 // Switches between two modules a few times the way the program does (free, load, play), lets
 // the last one play, then frees it. With the ramp no switch and no stop may click; without it
 // they cut, which also shows that the click measure can see a cut.
@@ -239,7 +237,7 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
     const Frames out = ReadFrames(output_);
     const Frames ref_a = RenderReference(a, true, kRate);
     const Frames ref_b = RenderReference(b, true, kRampFrames + kCompare);
-    if (GetParam().ramped) {
+    if (GetParam().takes_effect) {
         EXPECT_TRUE(FindStart(out, ref_b, played_from, kCompare)) << "the last module not found";
     } else {
         EXPECT_TRUE(
@@ -251,7 +249,7 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
         << "sound after MusicFree";
     const int music_step = std::max(MaxStep(ref_a), MaxStep(FrameSpan(ref_b, 0, kCompare)));
     const int limit = music_step + 32768 / static_cast<int>(kRampFrames) + 1;
-    if (GetParam().ramped) {
+    if (GetParam().takes_effect) {
         EXPECT_LE(MaxStep(out), limit);
     } else {
         EXPECT_GT(MaxStep(out), limit);
@@ -259,8 +257,8 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LibrarySwitchTest,
-                         ::testing::Values(SwitchCase{"ramped", kProgramFlags, true},
-                                           SwitchCase{"cut", VANTREL_MUSIC_LOOP, false}),
+                         ::testing::Values(FlagCase{"ramped", kProgramFlags, true},
+                                           FlagCase{"cut", VANTREL_MUSIC_LOOP, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // SDL hands out device ids from 2 upwards; the one the library opened is the one that plays.
