@@ -67,8 +67,7 @@ BandLimitedWave::BandLimitedWave(const SampleRecipe& r, double lowest_hz, double
                 sine_[h] = -2.0 * c.imag();
                 break;
             }
-            case Wave::kNoise:
-            case Wave::kFm:
+            default:  // noise, FM and the models have no fixed series
                 break;
         }
     }

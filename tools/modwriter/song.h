@@ -14,7 +14,32 @@ namespace vantrel::modwriter {
 
 enum class Format { kXm, kIt };
 enum class LoopType { kNone, kForward, kPingPong };
-enum class Wave { kSine, kPulse, kSaw, kTriangle, kNoise, kFm, kTable };
+enum class Wave {
+    kSine,
+    kPulse,
+    kSaw,
+    kTriangle,
+    kNoise,
+    kFm,
+    kTable,
+    kString,  // plucked or struck string
+    kKick,
+    kSnare,
+    kMetal,  // hats and cymbals
+    kClap,
+    kTom,
+};
+enum class NoiseColour { kWhite, kPink, kBrown };
+enum class FilterType { kLowPass, kHighPass, kBandPass };
+
+// One FM operator: a sine at `ratio` times the note, its level shaped by its own envelope.
+// A modulator's level is its modulation index (radians), a carrier's its share of the output.
+struct Operator {
+    double ratio = 1.0, level = 1.0;
+    double attack = 0.0, decay = 0.0, sustain = 1.0;  // seconds, seconds, 0..1
+    double feedback = 0.0;                            // its own output fed back to its phase
+    bool carrier = false;  // sounds itself instead of modulating the next operator
+};
 
 // A fault in a song, with the source line it comes from (0 when no line applies).
 class SongError : public std::runtime_error {
@@ -42,18 +67,40 @@ struct SampleRecipe {
     double length = 0.5;
     double attack = 0.002;
     double decay = 0.0;
-    double sustain = 1.0;      // level after the decay, 0..1
-    double release = -1.0;     // fade at the end of an unlooped sample; < 0: a short default
-    double lowpass = 0.0;      // cutoff; 0: no filter
-    double lowpass_end = 0.0;  // cutoff reached after lowpass_time; 0: no sweep
-    double lowpass_time = 0.0;
+    double sustain = 1.0;   // level after the decay, 0..1
+    double release = -1.0;  // fade at the end of an unlooped sample; < 0: a short default
+    FilterType filter = FilterType::kLowPass;
+    double filter_hz = 0.0;      // cutoff or centre; 0: no filter
+    double filter_end_hz = 0.0;  // reached after filter_time; 0: no sweep
+    double filter_time = 0.0;
     double resonance = 0.707;
     double sweep_from = 0.0, sweep_to = 0.0, sweep_time = 0.0;  // pitch sweep; from 0: none
     double fm_ratio = 1.0, fm_index = 0.0, fm_decay = 0.0;
     std::vector<int> table;  // one cycle, -128..127
     double noise_mix = 0.0, noise_decay = 0.0;
-    uint32_t seed = 0;  // 0: derived from the instrument and sample numbers
-    double gain = 1.0;  // peak level after normalising, 0..1
+    NoiseColour noise_colour = NoiseColour::kWhite;
+    // String: seconds to fall 60 dB, loop brightness 0..1, pick point 0..0.5 of the string,
+    // and a hammer instead of a pick.
+    double ring = 1.0, brightness = 0.5, pick = 0.13;
+    bool strike = false;
+    std::vector<Operator> operators;  // FM operators; empty: the single `fm` modulator
+    int unison_voices = 1;            // detuned copies of the wave, spread over unison_cents
+    double unison_cents = 0.0;
+    // Drums: the kick's click, the snare's tone and snap, the clap's bursts.
+    double click = 0.3;
+    double tone_level = 0.5, tone_decay = 0.06, snap = 0.5;
+    int bursts = 4;
+    double burst_spacing = 0.011;
+    // Effects baked into the sample, in this order after the envelope.
+    double drive = 0.0;  // 0: clean
+    int crush_bits = 0;  // 0: off
+    int decimate = 1;    // hold every Nth frame
+    double chorus_depth_ms = 0.0, chorus_rate = 0.0, chorus_mix = 0.0;
+    double echo_delay = 0.0, echo_feedback = 0.0, echo_mix = 0.0;
+    double reverb_size = 0.0, reverb_mix = 0.0;
+    double crossfade = -1.0;  // seconds blended at the loop's seam; < 0: by the sound
+    uint32_t seed = 0;        // 0: derived from the instrument and sample numbers
+    double gain = 1.0;        // peak level after normalising, 0..1
     bool sixteen_bit = false;
     LoopType loop = LoopType::kNone;
     bool explicit_loop = false;

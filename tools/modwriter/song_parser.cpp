@@ -22,6 +22,8 @@ struct Line {
     std::vector<Token> tokens;
 };
 
+constexpr size_t kMaxOperators = 6;
+
 bool IsSongSetting(const std::string& key) {
     static const char* keys[] = {"format",        "title",      "channels",   "frequencies",
                                  "speed",         "tempo",      "orders",     "restart",
@@ -124,6 +126,7 @@ class Parser {
     void StartInstrument();
     void StartPattern();
     SampleRecipe& Recipe();
+    bool ModelSetting(SampleRecipe& r) const;
     Envelope ParseEnvelope(int max_value) const;
     Cell ParseCell(std::string_view text) const;
     void Finish();
@@ -469,22 +472,48 @@ void Parser::InstrumentLine() {
     SampleRecipe& r = Recipe();
     if (key == "wave") {
         ExpectArgs(1, 2);
-        static const std::pair<const char*, Wave> waves[] = {
-            {"sine", Wave::kSine}, {"square", Wave::kPulse},      {"pulse", Wave::kPulse},
-            {"saw", Wave::kSaw},   {"triangle", Wave::kTriangle}, {"noise", Wave::kNoise},
-            {"fm", Wave::kFm},     {"table", Wave::kTable}};
+        static const std::pair<const char*, Wave> waves[] = {{"sine", Wave::kSine},
+                                                             {"square", Wave::kPulse},
+                                                             {"pulse", Wave::kPulse},
+                                                             {"saw", Wave::kSaw},
+                                                             {"triangle", Wave::kTriangle},
+                                                             {"noise", Wave::kNoise},
+                                                             {"fm", Wave::kFm},
+                                                             {"table", Wave::kTable},
+                                                             {"string", Wave::kString},
+                                                             {"kick", Wave::kKick},
+                                                             {"snare", Wave::kSnare},
+                                                             {"metal", Wave::kMetal},
+                                                             {"clap", Wave::kClap},
+                                                             {"tom", Wave::kTom}};
         const std::string& v = line_.tokens[1].text;
         auto at = std::find_if(std::begin(waves), std::end(waves),
                                [&](const auto& w) { return v == w.first; });
         if (at == std::end(waves)) {
-            Fail("wave must be sine, square, pulse, saw, triangle, noise, fm or table, not '" +
-                 Clip(v) + "'");
+            Fail(
+                "wave must be sine, square, pulse, saw, triangle, noise, fm, table, string, "
+                "kick, snare, metal, clap or tom, not '" +
+                Clip(v) + "'");
         }
         r.wave = at->second;
         if (v == "square") r.pulse_width = 0.5;
         if (line_.tokens.size() == 3) {
-            if (v != "pulse") Fail("only 'wave pulse' takes a width");
-            r.pulse_width = Real(2, 0.01, 0.99, "pulse width");
+            if (v == "pulse") {
+                r.pulse_width = Real(2, 0.01, 0.99, "pulse width");
+            } else if (v == "noise") {
+                const std::string& c = line_.tokens[2].text;
+                if (c == "white") {
+                    r.noise_colour = NoiseColour::kWhite;
+                } else if (c == "pink") {
+                    r.noise_colour = NoiseColour::kPink;
+                } else if (c == "brown") {
+                    r.noise_colour = NoiseColour::kBrown;
+                } else {
+                    Fail("noise colour must be white, pink or brown, not '" + Clip(c) + "'");
+                }
+            } else {
+                Fail("only 'wave pulse' takes a width and only 'wave noise' a colour");
+            }
         }
     } else if (key == "width") {
         ExpectArgs(1, 1);
@@ -515,11 +544,34 @@ void Parser::InstrumentLine() {
         if (line_.tokens.size() != 2 && line_.tokens.size() != 4) {
             Fail("lowpass needs CUTOFF or CUTOFF END-CUTOFF SECONDS");
         }
-        r.lowpass = Real(1, 20, 48000, "cutoff");
+        r.filter = FilterType::kLowPass;
+        r.filter_hz = Real(1, 20, 48000, "cutoff");
         if (line_.tokens.size() == 4) {
-            r.lowpass_end = Real(2, 20, 48000, "end cutoff");
-            r.lowpass_time = Real(3, 0.001, 10, "cutoff sweep time");
+            r.filter_end_hz = Real(2, 20, 48000, "end cutoff");
+            r.filter_time = Real(3, 0.001, 10, "cutoff sweep time");
         }
+    } else if (key == "filter") {
+        if (line_.tokens.size() != 3 && line_.tokens.size() != 5) {
+            Fail("filter needs TYPE CUTOFF or TYPE CUTOFF END-CUTOFF SECONDS");
+        }
+        const std::string& type = line_.tokens[1].text;
+        if (type == "lowpass") {
+            r.filter = FilterType::kLowPass;
+        } else if (type == "highpass") {
+            r.filter = FilterType::kHighPass;
+        } else if (type == "bandpass") {
+            r.filter = FilterType::kBandPass;
+        } else {
+            Fail("filter type must be lowpass, highpass or bandpass, not '" + Clip(type) + "'");
+        }
+        r.filter_hz = Real(2, 20, 22050, "cutoff");
+        r.filter_end_hz = 0.0;
+        if (line_.tokens.size() == 5) {
+            r.filter_end_hz = Real(3, 20, 22050, "end cutoff");
+            r.filter_time = Real(4, 0.001, 10, "cutoff sweep time");
+        }
+    } else if (ModelSetting(r)) {
+        // a setting of one of the instrument models or baked effects
     } else if (key == "resonance") {
         ExpectArgs(1, 1);
         r.resonance = Real(1, 0.5, 20, "resonance");
@@ -584,6 +636,102 @@ void Parser::InstrumentLine() {
     } else {
         Fail("unknown instrument or sample setting '" + Clip(key) + "'");
     }
+}
+
+// The settings of the string, FM operator, unison and drum models and of the baked effects;
+// false when the line holds none of them.
+bool Parser::ModelSetting(SampleRecipe& r) const {
+    const std::string& key = line_.tokens[0].text;
+    if (key == "ring") {
+        ExpectArgs(1, 1);
+        r.ring = Real(1, 0.01, 30, "ring time");
+    } else if (key == "brightness") {
+        ExpectArgs(1, 1);
+        r.brightness = Real(1, 0, 1, "brightness");
+    } else if (key == "pick") {
+        ExpectArgs(1, 1);
+        r.pick = Real(1, 0, 0.5, "pick position");
+    } else if (key == "excite") {
+        ExpectArgs(1, 1);
+        const std::string& v = line_.tokens[1].text;
+        if (v != "pluck" && v != "strike") Fail("excite must be pluck or strike");
+        r.strike = v == "strike";
+    } else if (key == "operator") {
+        if (line_.tokens.size() < 3) Fail("operator needs RATIO LEVEL, then options");
+        if (r.operators.size() >= kMaxOperators) {
+            Fail("a sample may have at most " + std::to_string(kMaxOperators) + " operators");
+        }
+        Operator op;
+        op.ratio = Real(1, 0.125, 32, "operator ratio");
+        op.level = Real(2, 0, 32, "operator level");
+        for (size_t i = 3; i < line_.tokens.size(); ++i) {
+            const std::string& option = line_.tokens[i].text;
+            if (option == "carrier") {
+                op.carrier = true;
+            } else if (option == "attack") {
+                op.attack = Real(++i, 0, 10, "operator attack");
+            } else if (option == "decay") {
+                op.decay = Real(++i, 0, 10, "operator decay");
+            } else if (option == "sustain") {
+                op.sustain = Real(++i, 0, 1, "operator sustain");
+            } else if (option == "feedback") {
+                op.feedback = Real(++i, 0, 4, "operator feedback");
+            } else {
+                Fail(
+                    "operator options are attack S, decay S, sustain L, feedback F and "
+                    "carrier, not '" +
+                    option + "'");
+            }
+        }
+        r.operators.push_back(op);
+    } else if (key == "unison") {
+        ExpectArgs(2, 2);
+        r.unison_voices = static_cast<int>(Int(1, 1, 16, "unison voices"));
+        r.unison_cents = Real(2, 0, 100, "unison spread in cents");
+    } else if (key == "click") {
+        ExpectArgs(1, 1);
+        r.click = Real(1, 0, 1, "click level");
+    } else if (key == "tone") {
+        ExpectArgs(2, 2);
+        r.tone_level = Real(1, 0, 1, "tone level");
+        r.tone_decay = Real(2, 0.001, 10, "tone decay");
+    } else if (key == "snap") {
+        ExpectArgs(1, 1);
+        r.snap = Real(1, 0, 1, "snap level");
+    } else if (key == "bursts") {
+        ExpectArgs(2, 2);
+        r.bursts = static_cast<int>(Int(1, 1, 8, "bursts"));
+        r.burst_spacing = Real(2, 0.002, 0.05, "burst spacing");
+    } else if (key == "drive") {
+        ExpectArgs(1, 1);
+        r.drive = Real(1, 0.1, 50, "drive");
+    } else if (key == "crush") {
+        ExpectArgs(1, 1);
+        r.crush_bits = static_cast<int>(Int(1, 1, 16, "crush bits"));
+    } else if (key == "decimate") {
+        ExpectArgs(1, 1);
+        r.decimate = static_cast<int>(Int(1, 1, 64, "decimation"));
+    } else if (key == "chorus") {
+        ExpectArgs(3, 3);
+        r.chorus_depth_ms = Real(1, 0, 10, "chorus depth in ms");
+        r.chorus_rate = Real(2, 0.01, 20, "chorus rate");
+        r.chorus_mix = Real(3, 0, 1, "chorus mix");
+    } else if (key == "echo") {
+        ExpectArgs(3, 3);
+        r.echo_delay = Real(1, 0.005, 2, "echo delay");
+        r.echo_feedback = Real(2, 0, 0.95, "echo feedback");
+        r.echo_mix = Real(3, 0, 1, "echo mix");
+    } else if (key == "reverb") {
+        ExpectArgs(2, 2);
+        r.reverb_size = Real(1, 0, 1, "reverb size");
+        r.reverb_mix = Real(2, 0, 1, "reverb mix");
+    } else if (key == "crossfade") {
+        ExpectArgs(1, 1);
+        r.crossfade = Real(1, 0, 2, "crossfade");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void Parser::StartPattern() {

@@ -6,73 +6,22 @@
 #include <optional>
 #include <vector>
 
+#include "tools/modwriter/baked_effects.h"
+#include "tools/modwriter/dsp.h"
+#include "tools/modwriter/instrument_models.h"
 #include "tools/modwriter/oscillator.h"
 
 namespace vantrel::modwriter {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-// Linear congruential generator: the same noise on every machine.
-class Noise {
-  public:
-    explicit Noise(uint32_t seed) : state_(seed) {}
-    double Next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<int32_t>(state_) / 2147483648.0;
-    }
-
-  private:
-    uint32_t state_;
-};
-
-// Two-pole low-pass (the common biquad form), coefficients recomputed when the cutoff moves.
-class LowPass {
-  public:
-    LowPass(double rate, double q) : rate_(rate), q_(q) {}
-    void SetCutoff(double hz) {
-        hz = std::clamp(hz, 10.0, 0.45 * rate_);
-        if (hz == cutoff_) return;
-        cutoff_ = hz;
-        const double w = kTwoPi * hz / rate_;
-        const double alpha = std::sin(w) / (2.0 * q_);
-        const double cw = std::cos(w);
-        const double a0 = 1.0 + alpha;
-        b0_ = (1.0 - cw) / 2.0 / a0;
-        b1_ = (1.0 - cw) / a0;
-        b2_ = b0_;
-        a1_ = -2.0 * cw / a0;
-        a2_ = (1.0 - alpha) / a0;
-    }
-    double Process(double x) {
-        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
-        y1_ = y;
-        return y;
-    }
-
-  private:
-    double rate_, q_, cutoff_ = -1.0;
-    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-};
+// Seconds blended at the seam of a loop that is not made of whole periods.
+constexpr double kDefaultCrossfade = 0.05;
 
 // FM: a sine carrier whose phase a sine modulator at fm_ratio times its frequency moves.
 double FmOscillator(const SampleRecipe& r, double phase, double t) {
     const double index = r.fm_decay > 0 ? r.fm_index * std::exp(-t / r.fm_decay) : r.fm_index;
     return std::sin(kTwoPi * phase + index * std::sin(kTwoPi * r.fm_ratio * phase));
-}
-
-double Amplitude(const SampleRecipe& r, double t) {
-    if (t < r.attack) return t / r.attack;
-    t -= r.attack;
-    if (r.decay <= 0.0) return r.sustain;
-    if (t >= r.decay) return r.sustain;
-    // Exponential fall that lands on the sustain level at the end of the decay.
-    const double k = std::exp(-4.6 * t / r.decay) - std::exp(-4.6);
-    return r.sustain + (1.0 - r.sustain) * k / (1.0 - std::exp(-4.6));
 }
 
 // A pitched sound repeats `cycles` waves in `frames` frames, a whole number so that its loop
@@ -83,12 +32,14 @@ struct Cycle {
     uint32_t cycles = 1;
 };
 
+// The C-5 rate on that grid nearest to the one a sound of `pitch` rendered at `rate` implies.
+double GridC5Rate(double rate, int pitch) {
+    const double ideal = NoteFrequency(kNoteC5) * rate / NoteFrequency(pitch);
+    return 8363.0 * std::pow(2.0, std::round(192.0 * std::log2(ideal / 8363.0)) / 192.0);
+}
+
 Cycle PickCycle(double rate, int pitch) {
-    const double c5 = NoteFrequency(kNoteC5);
-    const double ideal = c5 * rate / NoteFrequency(pitch);
-    const double grid =
-        8363.0 * std::pow(2.0, std::round(192.0 * std::log2(ideal / 8363.0)) / 192.0);
-    const double period = grid / c5;  // frames per wave
+    const double period = GridC5Rate(rate, pitch) / NoteFrequency(kNoteC5);  // frames per wave
     Cycle best;
     double best_error = 1.0;
     for (uint32_t k = 1; k <= 64; ++k) {
@@ -145,77 +96,141 @@ std::vector<int16_t> Quantise(const std::vector<double>& x, size_t from, size_t 
     return frames;
 }
 
+// Blends the last `fade` frames of the loop [start, end) into the frames just before its start,
+// so that playing on from the loop's end into its start continues the sound as it ran there:
+// equal power for noisy sounds, whose two stretches do not correlate, straight for the rest.
+void CrossfadeLoop(std::vector<double>& x, size_t start, size_t end, size_t fade, bool noisy) {
+    fade = std::min({fade, start, (end - start) / 2});
+    for (size_t i = 0; i < fade; ++i) {
+        const double w = (static_cast<double>(i) + 1.0) / static_cast<double>(fade);
+        const double keep = noisy ? std::cos(0.5 * std::numbers::pi * w) : 1.0 - w;
+        const double take = noisy ? std::sin(0.5 * std::numbers::pi * w) : w;
+        x[end - fade + i] = keep * x[end - fade + i] + take * x[start - fade + i];
+    }
+}
+
+// The sound's own level, followed forwards and backwards (so it neither lags nor leads) over
+// about 10 ms: the shape an offset riding on the sound takes.
+std::vector<double> LevelFollower(const std::vector<double>& x, double rate) {
+    const double keep = std::exp(-1.0 / (0.01 * rate));
+    std::vector<double> level(x.size());
+    double y = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) level[i] = y = keep * y + (1.0 - keep) * std::abs(x[i]);
+    y = 0.0;
+    for (size_t i = x.size(); i-- > 0;)
+        level[i] = std::max(level[i], y = keep * y + (1.0 - keep) * std::abs(x[i]));
+    return level;
+}
+
 }  // namespace
 
 double NoteFrequency(int note) {
     return 261.6255653005986 * std::pow(2.0, (note - kNoteC5) / 12.0);
 }
 
-Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
+Sample RenderSample(const SampleRecipe& recipe, uint32_t default_seed) {
+    SampleRecipe r = recipe;
+    // Hats and claps sound through their own filter unless the composer gives one.
+    if (r.filter_hz <= 0.0 && r.wave == Wave::kMetal) {
+        r.filter = FilterType::kHighPass;
+        r.filter_hz = 7000.0;
+    } else if (r.filter_hz <= 0.0 && r.wave == Wave::kClap) {
+        r.filter = FilterType::kBandPass;
+        r.filter_hz = 1200.0;
+        r.resonance = std::max(r.resonance, 1.5);
+    }
     const double rate = r.rate;
-    const bool periodic = r.wave != Wave::kNoise && r.sweep_from <= 0.0 && r.noise_mix <= 0.0;
+    const bool classic = r.wave == Wave::kSine || r.wave == Wave::kPulse || r.wave == Wave::kSaw ||
+                         r.wave == Wave::kTriangle || r.wave == Wave::kTable || r.wave == Wave::kFm;
+    const bool operators = r.wave == Wave::kFm && !r.operators.empty();
+    const bool unison = classic && r.wave != Wave::kFm && r.unison_voices > 1;
+    const bool periodic =
+        classic && !operators && !unison && r.sweep_from <= 0.0 && r.noise_mix <= 0.0;
+    // Strings, FM operators and unison keep to their note without being periodic: rendered at
+    // the frequency that the grid's C-5 rate plays at their pitch, so every reader tunes them.
+    const bool pitched = r.wave == Wave::kString || operators || unison;
+    const bool noisy = r.wave == Wave::kNoise || r.noise_mix > 0.0 ||
+                       (r.wave >= Wave::kKick && r.wave <= Wave::kTom);
     const Cycle cycle = periodic ? PickCycle(rate, r.pitch) : Cycle{};
+    const double grid_c5 = GridC5Rate(rate, r.pitch);
+    const double note_hz =
+        pitched ? NoteFrequency(kNoteC5) * rate / grid_c5 : NoteFrequency(r.pitch);
     size_t count = static_cast<size_t>(std::max(1.0, std::round(r.length * rate)));
     if (periodic && r.loop != LoopType::kNone && !r.explicit_loop) {
         const size_t span = static_cast<size_t>(cycle.frames);
         count = std::max(span, (count + span - 1) / span * span);
     }
 
-    // The frequency the wave has in the rendered frames, and the lowest it ever has.
-    const double periodic_hz = rate * cycle.cycles / cycle.frames;
-    const double lowest_hz = periodic             ? periodic_hz
-                             : r.sweep_from > 0.0 ? std::min(r.sweep_from, r.sweep_to)
-                                                  : NoteFrequency(r.pitch);
-    std::optional<BandLimitedWave> wave;
-    if (r.wave != Wave::kNoise && r.wave != Wave::kFm) wave.emplace(r, lowest_hz, rate);
-    // A periodic wave, tabulated once: entry k holds phase k / frames.
-    std::vector<double> one_period;
-    if (wave && periodic) {
-        one_period.resize(cycle.frames);
-        for (uint32_t k = 0; k < cycle.frames; ++k) {
-            one_period[k] = wave->Value(static_cast<double>(k) / cycle.frames, periodic_hz);
-        }
-    }
-
     Noise noise(r.seed ? r.seed : default_seed);
-    LowPass filter(rate, r.resonance);
-    std::vector<double> out(count), envelope(count);
-    double phase = 0.0;
-    for (size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        double x;
-        if (r.wave == Wave::kNoise) {
-            x = noise.Next();
-        } else if (periodic) {
-            // Exactly `cycles` waves every `frames` frames, computed without drift.
-            const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
-            x = wave ? one_period[step]
-                     : FmOscillator(r, static_cast<double>(step) / cycle.frames, t);
-        } else {
-            double hz = NoteFrequency(r.pitch);
-            if (r.sweep_from > 0.0) {
-                const double k = std::min(1.0, t / r.sweep_time);
-                hz = r.sweep_from * std::pow(r.sweep_to / r.sweep_from, k);
+    std::vector<double> out(count);
+    if (r.wave == Wave::kString) {
+        out = StringSource(r, note_hz, rate, count, noise);
+    } else if (operators) {
+        out = FmOperatorSource(r, note_hz, rate, count);
+    } else if (unison) {
+        out = UnisonSource(r, note_hz, rate, count, noise);
+    } else if (r.wave == Wave::kNoise) {
+        out = NoiseSource(r.noise_colour, count, noise);
+    } else if (!classic) {
+        out = DrumSource(r, note_hz, rate, count, noise);
+    } else {
+        // The frequency the wave has in the rendered frames, and the lowest it ever has.
+        const double periodic_hz = rate * cycle.cycles / cycle.frames;
+        const double lowest_hz = periodic             ? periodic_hz
+                                 : r.sweep_from > 0.0 ? std::min(r.sweep_from, r.sweep_to)
+                                                      : note_hz;
+        std::optional<BandLimitedWave> wave;
+        if (r.wave != Wave::kFm) wave.emplace(r, lowest_hz, rate);
+        // A periodic wave, tabulated once: entry k holds phase k / frames.
+        std::vector<double> one_period;
+        if (wave && periodic) {
+            one_period.resize(cycle.frames);
+            for (uint32_t k = 0; k < cycle.frames; ++k) {
+                one_period[k] = wave->Value(static_cast<double>(k) / cycle.frames, periodic_hz);
             }
-            x = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
+        }
+        double phase = 0.0;
+        for (size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            if (periodic) {
+                // Exactly `cycles` waves every `frames` frames, computed without drift.
+                const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
+                out[i] = wave ? one_period[step]
+                              : FmOscillator(r, static_cast<double>(step) / cycle.frames, t);
+                continue;
+            }
+            double hz = note_hz;
+            if (r.sweep_from > 0.0) {
+                hz = r.sweep_from *
+                     std::pow(r.sweep_to / r.sweep_from, std::min(1.0, t / r.sweep_time));
+            }
+            out[i] = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
             phase += hz / rate;
             phase -= std::floor(phase);
         }
-        if (r.noise_mix > 0.0 && r.wave != Wave::kNoise) {
-            const double level = r.noise_decay > 0 ? std::exp(-t / r.noise_decay) : 1.0;
-            x += r.noise_mix * level * noise.Next();
+        if (r.noise_mix > 0.0) {
+            for (size_t i = 0; i < count; ++i) {
+                const double t = static_cast<double>(i) / rate;
+                const double level = r.noise_decay > 0 ? std::exp(-t / r.noise_decay) : 1.0;
+                out[i] += r.noise_mix * level * noise.Next();
+            }
         }
-        if (r.lowpass > 0.0) {
-            double hz = r.lowpass;
-            if (r.lowpass_end > 0.0) {
-                hz *= std::pow(r.lowpass_end / r.lowpass, std::min(1.0, t / r.lowpass_time));
+    }
+
+    ResonantFilter filter(r.filter, rate, r.resonance);
+    for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        if (r.filter_hz > 0.0) {
+            double hz = r.filter_hz;
+            if (r.filter_end_hz > 0.0) {
+                hz *= std::pow(r.filter_end_hz / r.filter_hz, std::min(1.0, t / r.filter_time));
             }
             filter.SetCutoff(hz);
-            x = filter.Process(x);
+            out[i] = filter.Process(out[i]);
         }
-        envelope[i] = Amplitude(r, t);
-        out[i] = x * envelope[i];
+        out[i] *= EnvelopeLevel(r.attack, r.decay, r.sustain, t);
     }
+    ApplyEffects(r, rate, out);
 
     Sample s;
     s.name = r.name;
@@ -228,9 +243,7 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         const double release = r.release >= 0 ? r.release : std::min(0.01, r.length / 4);
         const size_t fade = std::min(count, static_cast<size_t>(std::round(release * rate)));
         for (size_t i = 0; i < fade; ++i) {
-            const double gain = static_cast<double>(i) / static_cast<double>(fade);
-            out[count - 1 - i] *= gain;
-            envelope[count - 1 - i] *= gain;
+            out[count - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
         }
     } else if (r.explicit_loop) {
         if (r.loop_end > count) {
@@ -246,15 +259,26 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
         s.loop_start = static_cast<uint32_t>(count - span);
         s.loop_end = static_cast<uint32_t>(count);
     } else {
-        // Noise and swept sounds loop over their sustain part.
+        // Other sounds loop over their sustain part, leaving room before it for the crossfade
+        // and for coloured noise and filters to reach their steady level.
         const size_t settled = static_cast<size_t>(std::round((r.attack + r.decay) * rate));
-        s.loop_start = static_cast<uint32_t>(settled + 16 < count ? settled : count / 2);
+        const size_t room =
+            std::min(count / 3, static_cast<size_t>(3.0 * kDefaultCrossfade * rate));
+        const size_t start = std::max(settled, room);
+        s.loop_start = static_cast<uint32_t>(start + 16 < count ? start : count / 2);
         s.loop_end = static_cast<uint32_t>(count);
+    }
+    if (r.loop != LoopType::kNone) {
+        // A loop of whole periods already meets itself; anything else is blended at the seam.
+        const double seconds = r.crossfade >= 0.0 ? r.crossfade
+                               : periodic         ? 0.0
+                                                  : kDefaultCrossfade;
+        CrossfadeLoop(out, s.loop_start, s.loop_end, static_cast<size_t>(seconds * rate), noisy);
     }
     // A looped sample is heard as its loop; an unlooped one as a whole.
     const size_t heard_from = r.loop == LoopType::kNone ? 0 : s.loop_start;
     const size_t heard_to = r.loop == LoopType::kNone ? count : s.loop_end;
-    RemoveDc(out, envelope, heard_from, heard_to);
+    RemoveDc(out, LevelFollower(out, rate), heard_from, heard_to);
 
     double peak = 0.0;
     for (double x : out) peak = std::max(peak, std::abs(x));
@@ -262,8 +286,9 @@ Sample RenderSample(const SampleRecipe& r, uint32_t default_seed) {
     const double scale = peak > 0.0 ? r.gain * full / peak : 0.0;
     for (double& x : out) x *= scale;
     s.frames = Quantise(out, heard_from, heard_to, static_cast<long>(full));
-    s.c5_rate = periodic ? NoteFrequency(kNoteC5) * cycle.frames / cycle.cycles
-                         : rate * NoteFrequency(kNoteC5) / NoteFrequency(r.pitch);
+    s.c5_rate = periodic  ? NoteFrequency(kNoteC5) * cycle.frames / cycle.cycles
+                : pitched ? grid_c5
+                          : rate * NoteFrequency(kNoteC5) / NoteFrequency(r.pitch);
     return s;
 }
 
