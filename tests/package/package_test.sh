@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from the build tree; it declares the
-# libraries its files load and no others; it holds the program, its audio library, the desktop
+# libraries its files load and no others; it stays under 8 MB (the songs' samples are the bulk
+# of it); it holds the program, its audio library, the desktop
 # entry and the icons and nothing else. Unpacked into a scratch root, the program there loads
 # the unpacked audio library (not the build tree's, not one in the current directory), opens
 # its window, plays track 1 and ends with exit code 0 on the window manager's close request.
@@ -12,6 +13,8 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/cpack" >"$WORK/cpack.log
 debs=("$WORK"/cpack/*.deb)
 ((${#debs[@]} == 1)) && [[ -f "${debs[0]}" ]] || fail "cpack made ${debs[*]}"
 deb=${debs[0]}
+deb_bytes=$(stat -c %s "$deb")
+((deb_bytes < 8000000)) || fail "the package has $deb_bytes bytes, more than 8 MB"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Package)" == vantrel-n-beeps ]] || fail "Package: $(field Package)"
