@@ -62,6 +62,8 @@ void BM_ScrollerColumns(benchmark::State& state) {
     const paint::Bitmap32& font = Images().Bitmap(assets::kScrollerFont);
     const paint::Bitmap32& lower = Images().Bitmap(assets::kLowerStrip);
     const paint::Bitmap32& upper = Images().Bitmap(assets::kUpperStrip);
+    constexpr int kCellWidth = assets::kScrollerCellWidth;
+    constexpr int kCellHeight = assets::kScrollerCellHeight;
     std::vector<int> tops(450);
     for (int i = 0; i < 450; ++i) tops[i] = 70 + static_cast<int>(90 + 90 * std::sin(i * 0.05));
     for (auto _ : state) {
@@ -69,10 +71,10 @@ void BM_ScrollerColumns(benchmark::State& state) {
             const int x = i - 20;
             const int t = tops[i];
             const int c = i % 702;
-            const int gx = (i / 30 % 10) * 32 + i % 30 + 1;
+            const int gx = (i / 30 % 10) * kCellWidth + i % 30 + 1;
             buffer.Draw({x, t - 4, x + 1, t}, {c, 0, c + 1, 3}, upper);
-            buffer.Draw({x, t, x + 1, t + 24}, {gx, 0, gx + 1, 24}, font);
-            buffer.Draw({x, t + 24, x + 1, t + 27}, {c, 0, c + 1, 3}, lower);
+            buffer.Draw({x, t, x + 1, t + kCellHeight}, {gx, 0, gx + 1, kCellHeight}, font);
+            buffer.Draw({x, t + kCellHeight, x + 1, t + kCellHeight + 3}, {c, 0, c + 1, 3}, lower);
         }
         benchmark::DoNotOptimize(buffer.Bits());
         benchmark::ClobberMemory();
