@@ -24,7 +24,9 @@ fail() {
 }
 
 # Starts Xvfb on a free display number (screen XVFB_SCREEN, default 1024x768x24) and, unless
-# told --no-window-manager, openbox on it.
+# told --no-window-manager, openbox on it. openbox announces itself before it manages windows,
+# and a window mapped in that gap may never be shown; so the wait is for a throw-away window to
+# be managed.
 start_display() {
     exec 3>"$WORK/display"
     Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-1024x768x24}" >"$WORK/xvfb.log" 2>&1 &
@@ -39,18 +41,16 @@ start_display() {
     [[ "${1:-}" == --no-window-manager ]] && return 0
     openbox >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-        sleep 0.05
-    done
+    "$BUILD_DIR/wait-for-window-manager" 20 || fail "openbox manages no windows"
 }
 
 # Starts the program with the given audio driver and the further arguments, capturing its
-# sound into $WORK/audio.raw.
+# sound into $WORK/audio.raw. It gets SIGINT at its default, as from a terminal: a script's
+# background job would ignore it.
 start_app() {
     local driver=${1:-disk}
     shift || true
-    SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$WORK/audio.raw" \
+    SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$WORK/audio.raw" env --default-signal=INT \
         "${APP:-$BUILD_DIR/vantrel-n-beeps}" "$@" >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
 }
