@@ -17,6 +17,8 @@ test_packages=(
   libgtest-dev libgmock-dev libxmp-dev openmpt123 xmp sox
   # tests: the real window headless, real keys, screenshots
   xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
+  # the frozen-sound-server test stops a private PulseAudio server
+  pulseaudio
   # the package test checks the desktop entry with desktop-file-validate
   desktop-file-utils
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its

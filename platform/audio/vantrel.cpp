@@ -2,16 +2,22 @@
 // No exception crosses the C boundary: every failure becomes a 0 result.
 #include "platform/audio/vantrel.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <span>
 
+#include "platform/audio/bounded_open.h"
 #include "platform/audio/music_player.h"
 
 namespace {
 
 using vantrel::audio::MusicPlayer;
+
+// How long Init waits for the sound system. A working one starts and opens a device in well
+// under a second, a server that has to be started first in about one.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
 
 // The calls are meant to come from one thread; the lock makes a stray second caller wait
 // instead of racing.
@@ -29,7 +35,7 @@ int32_t VANTREL_GetVersion(void) {
 int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t /*flags: reserved*/) {
     try {
         std::lock_guard lock(api_mutex);
-        if (!player) player = MusicPlayer::Open(device, rate);
+        if (!player) player = vantrel::audio::OpenPlayerWithin(device, rate, kOpenLimit);
         return player ? 1 : 0;
     } catch (...) {
         return 0;

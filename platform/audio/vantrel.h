@@ -37,9 +37,10 @@ VANTREL_API int32_t VANTREL_GetVersion(void);
 /* Opens an output device: `device` is VANTREL_DEFAULT_DEVICE or an index (0-based) into the
  * output devices the system lists; `rate` is the output rate in Hz (8000 to 192000); `flags` is
  * reserved (pass 0). Returns nonzero when the device is open and playing silence, 0 when no
- * audio driver or device can be opened. A second Init while open keeps the open device and
- * returns nonzero. If the device is later removed, the library reopens the default device by
- * itself and plays on. */
+ * audio driver or device can be opened, also when the sound system does not answer within 3 s
+ * (a sound server that has stopped); such an open is left to end by itself, and Init returns 0
+ * at once until it has. A second Init while open keeps the open device and returns nonzero. If
+ * the device is later removed, the library reopens the default device by itself and plays on. */
 VANTREL_API int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags);
 
 /* Loads a module and makes it the one loaded module, releasing the module loaded before.
@@ -61,7 +62,9 @@ VANTREL_API int32_t VANTREL_MusicPlay(void);
 VANTREL_API void VANTREL_MusicFree(void);
 
 /* Stops the music (waiting for the fade-out above), closes the device and releases everything.
- * Harmless without a successful Init and when called twice; Init may follow again. */
+ * Harmless without a successful Init and when called twice; Init may follow again. A device
+ * whose sound server has stopped answering is not waited for beyond 1 s: it is abandoned, and
+ * the process keeps SDL's audio started until it ends. */
 VANTREL_API void VANTREL_Free(void);
 
 #ifdef __cplusplus
