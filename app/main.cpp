@@ -1,7 +1,7 @@
 // The program entry: opens the window layer, creates the main form, runs start-up and the
 // message loop, and shuts down in order. Exit code 0 on every ordinary end, 1 when there is no
-// display, the main window cannot be created, or an error stops start-up or the loop (the
-// message says which), 2 for a command line it does not understand.
+// display, the main window cannot be created or shown, or an error stops start-up or the loop
+// (the message says which), 2 for a command line it does not understand.
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,13 +14,14 @@
 #include "app/main_form.h"
 #include "platform/display/sdl_display_settings.h"
 #include "platform/window/desktop_scale.h"
+#include "platform/window/sdl_message_box.h"
 #include "platform/window/sdl_window_backend.h"
 
 namespace {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+    vantrel::window::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
     return 1;
 }
 
@@ -77,9 +78,18 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Fail(std::string("start-up failed: ") + error.what());
     }
-    if (form->DestroyRequested()) return 0;  // the form's destruction runs the shutdown
+    // A refused library, or a signal during start-up, ends the program before the window shows;
+    // the form's destruction runs the shutdown.
+    if (form->DestroyRequested() || backend.QuitRequested()) return 0;
     try {
-        backend.Show();
+        if (!backend.Show()) {
+            // Music from a program that never shows its window, and so takes no key, must not
+            // play on: the shutdown stops it first.
+            form.reset();
+            std::fprintf(stderr,
+                         "vantrel-n-beeps: the window system did not show the main window\n");
+            return 1;
+        }
         application.Run();
     } catch (const std::exception& error) {
         return Fail(std::string("stopped by an error while running: ") + error.what());

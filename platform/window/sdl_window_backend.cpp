@@ -1,11 +1,13 @@
 #include "platform/window/sdl_window_backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/paint/paint_box32.h"
-#include "platform/window/x11_window_size.h"
+#include "platform/window/sdl_message_box.h"
+#include "platform/window/x11_window.h"
 
 namespace vantrel::window {
 
@@ -15,6 +17,8 @@ constexpr int kFallbackRefreshRate = 60;  // what a display that reports 0 Hz is
 // How long a window manager may take to carry out a full-screen request after SDL's own wait.
 constexpr int kFullScreenGraceMs = 500;
 constexpr int kFullScreenPollMs = 10;
+// How long the window system may take to show the main window before the program gives up.
+constexpr auto kShowLimit = std::chrono::seconds(10);
 
 uint16_t VirtualKey(SDL_Keycode sym) {
     switch (sym) {
@@ -135,9 +139,19 @@ bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_wid
     return true;
 }
 
-void SdlWindowBackend::Show() {
+bool SdlWindowBackend::Show() {
+    // SDL's own show waits without end for the window to be mapped, which never happens when
+    // the window manager drops the request (one still starting up) or ignores it. So the map
+    // is made and waited for here, within a limit, and SDL's show then finds the window mapped.
+    if (X11MapWindow(window_.get(), kShowLimit) == MapResult::NotMapped) return false;
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
+    return true;
+}
+
+bool SdlWindowBackend::QuitRequested() {
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 void SdlWindowBackend::SetCaption(std::string_view caption) {
@@ -231,10 +245,22 @@ void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
 }
 
 void SdlWindowBackend::ShowWarning(std::string_view text) {
+    // A program told to end has no use for a box that would wait for OK first.
+    if (QuitRequested()) return;
     std::string message(text);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Warning", message.c_str(),
-                                 window_.get()) != 0) {
-        std::fprintf(stderr, "Warning: %s\n", message.c_str());
+    switch (ShowMessageBox(SDL_MESSAGEBOX_WARNING, "Warning", message, window_.get())) {
+        case MessageBoxOutcome::Dismissed:
+            break;
+        case MessageBoxOutcome::Interrupted: {
+            // The signal ends the program the way it does while the loop runs.
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            break;
+        }
+        case MessageBoxOutcome::Failed:
+            std::fprintf(stderr, "Warning: %s\n", message.c_str());
+            break;
     }
 }
 
@@ -308,6 +334,10 @@ void SdlWindowBackend::SetCursorVisible(bool visible) {
 
 bool SdlWindowBackend::EnterFullScreenPresentation() {
     if (full_screen_) return true;
+    // Without a window manager nothing carries a full-screen request out, and finding that out
+    // by trying costs SDL's own wait, the poll below and the undo: over a second of frozen
+    // frames. A window that no window manager manages is refused at once.
+    if (!X11WindowIsManaged(window_.get())) return false;
     const int left = Left();
     const int top = Top();
     if (!Succeeded(SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP))) {

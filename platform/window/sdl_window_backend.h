@@ -34,7 +34,7 @@ class SdlWindowBackend : public WindowBackend {
     explicit SdlWindowBackend(int scale = 1) : scale_(scale) {}
 
     bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
-    void Show() override;
+    bool Show() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;
@@ -47,6 +47,10 @@ class SdlWindowBackend : public WindowBackend {
     void SetBorderStyle(BorderStyle style) override;
     void SetCursorVisible(bool visible) override;
     const char* LastError() const override { return error_.c_str(); }
+
+    // True when the program has been told to end (SIGTERM, SIGINT, a close request) and the
+    // message loop has not handled it yet.
+    bool QuitRequested();
 
     SDL_Window* NativeWindow() const { return window_.get(); }
 

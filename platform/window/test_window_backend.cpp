@@ -12,9 +12,10 @@ bool TestWindowBackend::CreateMainWindow(std::string_view caption, int, int) {
     return true;
 }
 
-void TestWindowBackend::Show() {
+bool TestWindowBackend::Show() {
     Calls.push_back("Show");
     Shown = true;
+    return true;
 }
 
 void TestWindowBackend::SetCaption(std::string_view caption) {

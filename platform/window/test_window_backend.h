@@ -14,7 +14,7 @@ namespace vantrel::window {
 class TestWindowBackend : public WindowBackend {
   public:
     bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
-    void Show() override;
+    bool Show() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;

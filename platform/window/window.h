@@ -53,7 +53,8 @@ class WindowBackend {
     // False (with the reason in LastError) when it cannot be created.
     virtual bool CreateMainWindow(std::string_view caption, int client_width,
                                   int client_height) = 0;
-    virtual void Show() = 0;
+    // Shows the window. False when the window system has not shown it within a few seconds.
+    virtual bool Show() = 0;
     virtual void SetCaption(std::string_view caption) = 0;
 
     virtual bool PollEvent(Event& event) = 0;  // false when nothing is pending
