@@ -30,4 +30,11 @@ void PaintBox32::Paint(Color32* dest, int dest_pitch) {
     buffer_.Unlock();
 }
 
+void PaintBox32::PaintScaled(const TargetView& target, NearestScaler& scaler) {
+    ApplyResizeRule();
+    buffer_.Lock();
+    scaler.Scale({buffer_.ScanLine(0), width_, height_, buffer_.Width()}, target);
+    buffer_.Unlock();
+}
+
 }  // namespace vantrel::paint

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/paint/bitmap32.h"
+#include "platform/paint/nearest_scaler.h"
 
 namespace vantrel::paint {
 
@@ -41,6 +42,8 @@ class PaintBox32 {
     // Width() x Height() region at (0, 0) row by row into dest (dest_pitch pixels from one
     // row to the next), and releases the lock. The background is never erased first.
     void Paint(Color32* dest, int dest_pitch);
+    // The same repaint into a target of another size: the box's region enlarged by `scaler`.
+    void PaintScaled(const TargetView& target, NearestScaler& scaler);
 
   private:
     int width_ = 0;

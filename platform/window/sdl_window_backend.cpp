@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/paint/paint_box32.h"
 #include "platform/window/sdl_message_box.h"
@@ -13,7 +12,6 @@ namespace vantrel::window {
 
 namespace {
 
-constexpr int kFallbackRefreshRate = 60;  // what a display that reports 0 Hz is taken to run at
 // How long a window manager may take to carry out a full-screen request after SDL's own wait.
 constexpr int kFullScreenGraceMs = 500;
 constexpr int kFullScreenPollMs = 10;
@@ -47,11 +45,6 @@ uint16_t VirtualKey(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint16_t>('A' + (sym - SDLK_a));
     if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint16_t>('0' + (sym - SDLK_0));
     return 0;  // a key the program has no code for
-}
-
-bool EnvIs(const char* name, const char* value) {
-    const char* set = std::getenv(name);
-    return set != nullptr && std::strcmp(set, value) == 0;
 }
 
 }  // namespace
@@ -98,45 +91,16 @@ bool SdlWindowBackend::Succeeded(const void* sdl_handle) {
 
 bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_width,
                                         int client_height) {
-    // Nearest-pixel scaling keeps the frame sharp when full-screen enlarges it. A hint SDL
-    // does not take only makes the enlarged frame blurred, so its result is not checked.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::string title(caption);
-    // Created hidden: the window is shown only once start-up has finished, and the renderer is
+    // Created hidden: the window is shown only once start-up has finished, and the presenter is
     // created first because an OpenGL renderer may recreate the X window.
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    client_width * scale_, client_height * scale_,
                                    SDL_WINDOW_HIDDEN));
     if (!Succeeded(window_.get())) return false;
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!Succeeded(renderer_.get()) ||
-        !Succeeded(SDL_RenderSetLogicalSize(renderer_.get(), client_width, client_height))) {
-        return false;
-    }
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, client_width, client_height));
-    if (!Succeeded(texture_.get())) return false;
     frame_width_ = client_width;
     frame_height_ = client_height;
-
-    // Without the renderer's description, vsync is taken as not real and presents are paced
-    // here, which is right either way.
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) info = SDL_RendererInfo{};
-    // The software path ignores vsync, so it must be paced here.
-    vsync_is_real_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                     (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
-                     !EnvIs("SDL_FRAMEBUFFER_ACCELERATION", "0");
-    SDL_DisplayMode mode{};
-    int rate = kFallbackRefreshRate;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_.get()), &mode) == 0 &&
-        mode.refresh_rate > 0) {
-        rate = mode.refresh_rate;
-    }
-    refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / rate));
-    return true;
+    return presenter_.Create(window_.get(), client_width, client_height, error_);
 }
 
 bool SdlWindowBackend::Show() {
@@ -215,33 +179,8 @@ void SdlWindowBackend::WaitEvent(Event& event) {
     event = Event{Event::Type::Close};  // the event queue itself failed: end the loop
 }
 
-void SdlWindowBackend::WaitForNextRefresh() {
-    if (vsync_is_real_) return;
-    auto now = std::chrono::steady_clock::now();
-    if (next_present_ > now) {
-        std::this_thread::sleep_until(next_present_);
-        next_present_ += refresh_period_;
-    } else {
-        // Late (or the first frame): start a new beat from now instead of rushing to catch up.
-        next_present_ = now + refresh_period_;
-    }
-}
-
 void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-        // The texture is the frame's size; the paint box writes at most that much.
-        paint_box.Paint(static_cast<uint32_t*>(pixels), pitch / 4);
-        SDL_UnlockTexture(texture_.get());
-    }
-    // A frame that fails on its way to the screen is dropped, its reason kept for LastError():
-    // the next repaint brings a whole new frame, so there is nothing to mend.
-    const bool drawn = Succeeded(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255)) &&
-                       Succeeded(SDL_RenderClear(renderer_.get())) &&
-                       Succeeded(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr));
-    WaitForNextRefresh();
-    if (drawn) SDL_RenderPresent(renderer_.get());
+    presenter_.Present(paint_box);
 }
 
 void SdlWindowBackend::ShowWarning(std::string_view text) {

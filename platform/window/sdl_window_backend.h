@@ -1,16 +1,15 @@
 // The real window over SDL2: a hidden, centred, fixed-size window (the frame's size times a
-// whole scale), a renderer that copies the 400 x 300 frame to it (scaled by nearest pixel when
-// the window is larger), key, close and visibility events, and SDL's warning message box. Presents
-// wait for vsync where it is real and are paced to the display's refresh rate where it is not. Main
-// thread only.
+// whole scale) that shows the 400 x 300 frame through a SdlFramePresenter (scaled by nearest
+// pixel when the window is larger), key, close and visibility events, and SDL's warning message
+// box. Main thread only.
 #pragma once
 
 #include <SDL.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
+#include "platform/window/sdl_frame_presenter.h"
 #include "platform/window/window.h"
 
 namespace vantrel::window {
@@ -63,12 +62,6 @@ class SdlWindowBackend : public WindowBackend {
     struct WindowDeleter {
         void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     };
-    struct RendererDeleter {
-        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    };
-    struct TextureDeleter {
-        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-    };
 
     // Whether an SDL call succeeded: a result of 0, or a handle that is not null. When it did
     // not, SDL's reason is kept for LastError().
@@ -76,7 +69,6 @@ class SdlWindowBackend : public WindowBackend {
     bool Succeeded(const void* sdl_handle);
 
     bool Translate(const SDL_Event& sdl_event, Event& event) const;
-    void WaitForNextRefresh();
     void GetBorders(int& left, int& top) const;
     void MoveOuterCorner(int left, int top);
     // The window's outer top-left corner; while full-screen, the one it will return to.
@@ -85,14 +77,10 @@ class SdlWindowBackend : public WindowBackend {
     bool CoversDesktop() const;
 
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    SdlFramePresenter presenter_;  // after the window: freed before it
     int frame_width_ = 0;
     int frame_height_ = 0;
     int scale_ = 1;
-    bool vsync_is_real_ = false;
-    std::chrono::steady_clock::duration refresh_period_{};
-    std::chrono::steady_clock::time_point next_present_{};
     bool full_screen_ = false;
     // The windowed geometry while full-screen. The form keeps its own SavedLeft and SavedTop,
     // but it reads Left() and Top() after the switch and writes them back before the switch
