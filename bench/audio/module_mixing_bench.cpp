@@ -1,5 +1,6 @@
 // What the library's mixing costs: one second of 44100 Hz stereo rendered through the same path
-// as the audio callback (ModuleMixer::Render in device-sized buffers). One benchmark per module:
+// as the audio callback (ModuleMixer::Render in device-sized buffers), and what a load costs
+// the caller (decoding the module). One benchmark of each per module:
 // the test modules' chords, and every track the program embeds. The "realtime" counter says
 // how many seconds of music one second of one core mixes.
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ namespace {
 using vantrel::audio::ModuleMixer;
 
 constexpr int kRate = 44100;
-constexpr size_t kBufferFrames = 1024;  // what the library's device asks for per callback
+constexpr size_t kBufferFrames = 4096;  // what the library's device asks for per callback
 
 void MixOneSecond(benchmark::State& state, std::span<const std::byte> module) {
     vantrel::audio::MixerOptions options;
@@ -47,10 +48,29 @@ void MixOneSecond(benchmark::State& state, std::span<const std::byte> module) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// What a switch to the module costs the caller: decoding it as the library's load does.
+void Load(benchmark::State& state, std::span<const std::byte> module) {
+    vantrel::audio::MixerOptions options;
+    options.rate = kRate;
+    options.ramp = true;
+    options.loop = true;
+    for (auto _ : state) {
+        std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(module, options);
+        if (!mixer) {
+            state.SkipWithError("module does not load");
+            return;
+        }
+        benchmark::DoNotOptimize(mixer.get());
+    }
+}
+
 void RegisterModule(const std::string& name, std::span<const std::byte> bytes) {
     benchmark::RegisterBenchmark(("MixOneSecond/" + name).c_str(), [bytes](
                                                                        benchmark::State& state) {
         MixOneSecond(state, bytes);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Load/" + name).c_str(), [bytes](benchmark::State& state) {
+        Load(state, bytes);
     })->Unit(benchmark::kMillisecond);
 }
 

@@ -22,8 +22,11 @@ namespace vantrel::audio {
 
 class MusicPlayer {
   public:
-    // Frames per device buffer: 23 ms at 44100 Hz, short enough for a prompt fade-out.
-    static constexpr int kDeviceFrames = 1024;
+    // Frames per device buffer: 93 ms at 44100 Hz. On a sound server this is about the whole
+    // output latency: on a loaded two-core machine 1024 frames broke off about 100 times in
+    // 20 s, 2048 some 45 times, 4096 rarely if at all, and a key still sounds within a fifth
+    // of a second.
+    static constexpr int kDeviceFrames = 4096;
 
     // Starts SDL audio and opens `device` (-1: the default output, n >= 0: the n-th listed
     // output) at `rate` Hz, 16-bit stereo, playing silence. Null when that cannot be done.

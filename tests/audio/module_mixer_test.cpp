@@ -15,7 +15,7 @@ namespace {
 
 using audio::ModuleMixer;
 
-constexpr size_t kChunk = 1024;  // frames per call, as the device asks for them
+constexpr size_t kChunk = 1024;  // frames per call, as a device asks for them
 
 std::unique_ptr<ModuleMixer> LoadMixer(const std::vector<uint8_t>& bytes, bool ramp) {
     audio::MixerOptions options;

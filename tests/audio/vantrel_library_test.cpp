@@ -37,7 +37,7 @@ constexpr size_t kRampFrames = audio::ModuleMixer::kRampMilliseconds * kRate / 1
 constexpr size_t kDeviceFrames = audio::MusicPlayer::kDeviceFrames;
 // Between Play and the first frame of music: a buffer may be in flight, written before the
 // call, plus SDL's own buffering.
-constexpr size_t kStartSlack = 4096;
+constexpr size_t kStartSlack = 2 * kDeviceFrames;
 
 size_t FramesIn(const fs::path& file) {
     std::error_code error;
@@ -231,7 +231,7 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
     ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRampFrames + kCompare));
     VANTREL_MusicFree();
     const size_t freed_at = FramesIn(output_);
-    ASSERT_TRUE(WaitForFrames(output_, freed_at + kRate / 10));
+    ASSERT_TRUE(WaitForFrames(output_, freed_at + 2 * kDeviceFrames + kRate / 10));
     VANTREL_Free();
 
     const Frames out = ReadFrames(output_);
