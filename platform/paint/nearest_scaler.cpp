@@ -45,31 +45,46 @@ void NearestScaler::PrepareColumns(int frame_width, int fitted_width) {
     for (int x = 0; x < fitted_width; ++x) columns_[x] = SourceOf(x, frame_width, fitted_width);
 }
 
-void NearestScaler::Scale(const FrameView& frame, const TargetView& target) {
-    const Rect fitted = FitCentred(frame.width, frame.height, target.width, target.height);
-    PrepareColumns(frame.width, fitted.Width());
+void NearestScaler::FillBars(const TargetView& target, const Rect& fitted) const {
     const auto row_of = [&](int y) {
         return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
     };
-    for (int y = 0; y < fitted.top; ++y) FillRow(row_of(y), 0, target.width);
+    for (int y = 0; y < target.height; ++y) {
+        if (y < fitted.top || y >= fitted.bottom) {
+            FillRow(row_of(y), 0, target.width);
+        } else {
+            FillRow(row_of(y), 0, fitted.left);
+            FillRow(row_of(y), fitted.right, target.width);
+        }
+    }
+}
+
+void NearestScaler::Scale(const FrameView& frame, const TargetView& target) {
+    const Rect fitted = FitCentred(frame.width, frame.height, target.width, target.height);
+    PrepareColumns(frame.width, fitted.Width());
+    const bool same_target = barred_.pixels == target.pixels && barred_.width == target.width &&
+                             barred_.height == target.height && barred_.pitch == target.pitch;
+    if (!same_target) {
+        FillBars(target, fitted);
+        barred_ = target;
+    }
+    const auto row_of = [&](int y) {
+        return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    };
     int previous_source = -1;
     for (int y = fitted.top; y < fitted.bottom; ++y) {
-        Color32* row = row_of(y);
-        FillRow(row, 0, fitted.left);
+        Color32* row = row_of(y) + fitted.left;
         const int source = SourceOf(y - fitted.top, frame.height, fitted.Height());
         if (source == previous_source) {
             // Rows that show the same frame row are copies of the one above.
-            std::memcpy(row + fitted.left, row_of(y - 1) + fitted.left,
+            std::memcpy(row, row - target.pitch,
                         static_cast<std::size_t>(fitted.Width()) * sizeof(Color32));
         } else {
             const Color32* from = frame.pixels + static_cast<std::ptrdiff_t>(source) * frame.pitch;
-            Color32* to = row + fitted.left;
-            for (int x = 0; x < fitted.Width(); ++x) to[x] = from[columns_[x]];
+            for (int x = 0; x < fitted.Width(); ++x) row[x] = from[columns_[x]];
             previous_source = source;
         }
-        FillRow(row, fitted.right, target.width);
     }
-    for (int y = fitted.bottom; y < target.height; ++y) FillRow(row_of(y), 0, target.width);
 }
 
 }  // namespace vantrel::paint

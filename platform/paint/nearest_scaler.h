@@ -34,14 +34,18 @@ struct TargetView {
 class NearestScaler {
   public:
     // Fills the whole target: the frame enlarged into FitCentred's rectangle, black elsewhere.
+    // The bars are written only into a target other than the last one (other pixels or
+    // sizes): a target that comes back still holds them, as a window surface does.
     void Scale(const FrameView& frame, const TargetView& target);
 
   private:
     // Which frame column each column of the fitted rectangle shows; kept while sizes repeat.
     void PrepareColumns(int frame_width, int fitted_width);
+    void FillBars(const TargetView& target, const Rect& fitted) const;
 
     std::vector<int> columns_;
     int frame_width_ = 0;
+    TargetView barred_;  // the target that last got its bars
 };
 
 }  // namespace vantrel::paint

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,23 @@ TEST(NearestScaler, EnlargesCentredWithBars) {
             EXPECT_EQ(TargetPicture(target, c.target_width, c.target_height, pitch), c.expected);
         }
     }
+}
+
+// Full screen and back: each new target gets its bars, though one scaler serves them all.
+TEST(NearestScaler, EveryNewTargetGetsItsBars) {
+    const Bitmap32 frame = LabelledBitmap(2, 2);
+    const FrameView view{frame.ScanLine(0), 2, 2, 2};
+    std::vector<Color32> wide(6 * 4, kUntouched);
+    std::vector<Color32> tall(4 * 6, kUntouched);
+    NearestScaler scaler;
+    scaler.Scale(view, {wide.data(), 6, 4, 6});
+    scaler.Scale(view, {tall.data(), 4, 6, 4});
+    EXPECT_EQ(TargetPicture(tall, 4, 6, 4),
+              (std::vector<std::string>{"####", "aabb", "aabb", "ccdd", "ccdd", "####"}));
+    std::fill(wide.begin(), wide.end(), kUntouched);
+    scaler.Scale(view, {wide.data(), 6, 4, 6});
+    EXPECT_EQ(TargetPicture(wide, 6, 4, 6),
+              (std::vector<std::string>{"#aabb#", "#aabb#", "#ccdd#", "#ccdd#"}));
 }
 
 TEST(NearestScaler, FitsTheFrameAsTheRendererDoes) {
