@@ -122,6 +122,55 @@ std::vector<double> LevelFollower(const std::vector<double>& x, double rate) {
     return level;
 }
 
+// A plain wave (sine, saw, pulse, triangle, table, or the single-modulator FM), steady and
+// periodic or swept, with the recipe's noise mixed in.
+std::vector<double> PlainWaveSource(const SampleRecipe& r, const Cycle& cycle, bool periodic,
+                                    double note_hz, double rate, size_t count, Noise& noise) {
+    std::vector<double> out(count);
+    // The frequency the wave has in the rendered frames, and the lowest it ever has.
+    const double periodic_hz = rate * cycle.cycles / cycle.frames;
+    const double lowest_hz = periodic             ? periodic_hz
+                             : r.sweep_from > 0.0 ? std::min(r.sweep_from, r.sweep_to)
+                                                  : note_hz;
+    std::optional<BandLimitedWave> wave;
+    if (r.wave != Wave::kFm) wave.emplace(r, lowest_hz, rate);
+    // A periodic wave, tabulated once: entry k holds phase k / frames.
+    std::vector<double> one_period;
+    if (wave && periodic) {
+        one_period.resize(cycle.frames);
+        for (uint32_t k = 0; k < cycle.frames; ++k) {
+            one_period[k] = wave->Value(static_cast<double>(k) / cycle.frames, periodic_hz);
+        }
+    }
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        if (periodic) {
+            // Exactly `cycles` waves every `frames` frames, computed without drift.
+            const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
+            out[i] = wave ? one_period[step]
+                          : FmOscillator(r, static_cast<double>(step) / cycle.frames, t);
+            continue;
+        }
+        double hz = note_hz;
+        if (r.sweep_from > 0.0) {
+            hz =
+                r.sweep_from * std::pow(r.sweep_to / r.sweep_from, std::min(1.0, t / r.sweep_time));
+        }
+        out[i] = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
+        phase += hz / rate;
+        phase -= std::floor(phase);
+    }
+    if (r.noise_mix > 0.0) {
+        for (size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const double level = r.noise_decay > 0 ? std::exp(-t / r.noise_decay) : 1.0;
+            out[i] += r.noise_mix * level * noise.Next();
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 double NoteFrequency(int note) {
@@ -149,8 +198,9 @@ Sample RenderSample(const SampleRecipe& recipe, uint32_t default_seed) {
     // Strings, FM operators and unison keep to their note without being periodic: rendered at
     // the frequency that the grid's C-5 rate plays at their pitch, so every reader tunes them.
     const bool pitched = r.wave == Wave::kString || operators || unison;
-    const bool noisy = r.wave == Wave::kNoise || r.noise_mix > 0.0 ||
-                       (r.wave >= Wave::kKick && r.wave <= Wave::kTom);
+    const bool drum = r.wave == Wave::kKick || r.wave == Wave::kSnare || r.wave == Wave::kMetal ||
+                      r.wave == Wave::kClap || r.wave == Wave::kTom;
+    const bool noisy = r.wave == Wave::kNoise || r.noise_mix > 0.0 || drum;
     const Cycle cycle = periodic ? PickCycle(rate, r.pitch) : Cycle{};
     const double grid_c5 = GridC5Rate(rate, r.pitch);
     const double note_hz =
@@ -171,50 +221,10 @@ Sample RenderSample(const SampleRecipe& recipe, uint32_t default_seed) {
         out = UnisonSource(r, note_hz, rate, count, noise);
     } else if (r.wave == Wave::kNoise) {
         out = NoiseSource(r.noise_colour, count, noise);
-    } else if (!classic) {
+    } else if (drum) {
         out = DrumSource(r, note_hz, rate, count, noise);
     } else {
-        // The frequency the wave has in the rendered frames, and the lowest it ever has.
-        const double periodic_hz = rate * cycle.cycles / cycle.frames;
-        const double lowest_hz = periodic             ? periodic_hz
-                                 : r.sweep_from > 0.0 ? std::min(r.sweep_from, r.sweep_to)
-                                                      : note_hz;
-        std::optional<BandLimitedWave> wave;
-        if (r.wave != Wave::kFm) wave.emplace(r, lowest_hz, rate);
-        // A periodic wave, tabulated once: entry k holds phase k / frames.
-        std::vector<double> one_period;
-        if (wave && periodic) {
-            one_period.resize(cycle.frames);
-            for (uint32_t k = 0; k < cycle.frames; ++k) {
-                one_period[k] = wave->Value(static_cast<double>(k) / cycle.frames, periodic_hz);
-            }
-        }
-        double phase = 0.0;
-        for (size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            if (periodic) {
-                // Exactly `cycles` waves every `frames` frames, computed without drift.
-                const uint64_t step = (static_cast<uint64_t>(i) * cycle.cycles) % cycle.frames;
-                out[i] = wave ? one_period[step]
-                              : FmOscillator(r, static_cast<double>(step) / cycle.frames, t);
-                continue;
-            }
-            double hz = note_hz;
-            if (r.sweep_from > 0.0) {
-                hz = r.sweep_from *
-                     std::pow(r.sweep_to / r.sweep_from, std::min(1.0, t / r.sweep_time));
-            }
-            out[i] = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
-            phase += hz / rate;
-            phase -= std::floor(phase);
-        }
-        if (r.noise_mix > 0.0) {
-            for (size_t i = 0; i < count; ++i) {
-                const double t = static_cast<double>(i) / rate;
-                const double level = r.noise_decay > 0 ? std::exp(-t / r.noise_decay) : 1.0;
-                out[i] += r.noise_mix * level * noise.Next();
-            }
-        }
+        out = PlainWaveSource(r, cycle, periodic, note_hz, rate, count, noise);
     }
 
     ResonantFilter filter(r.filter, rate, r.resonance);
