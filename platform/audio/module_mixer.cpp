@@ -66,24 +66,44 @@ void ModuleMixer::Start() {
 
 void ModuleMixer::Resume() {
     if (phase_ == Phase::kFadingOut) phase_ = Phase::kFinished;
+    if (phase_ == Phase::kPausing) phase_ = Phase::kPaused;
     if (phase_ == Phase::kPlaying && ramp_) gain_ = 0;
 }
 
 void ModuleMixer::BeginFadeOut() {
-    if (phase_ == Phase::kPlaying && ramp_ && gain_ > 0) {
+    // A fade towards a pause goes on from its present volume as the fade-out.
+    if ((phase_ == Phase::kPlaying && ramp_ && gain_ > 0) || phase_ == Phase::kPausing) {
         phase_ = Phase::kFadingOut;
     } else {
         phase_ = Phase::kFinished;
     }
 }
 
+void ModuleMixer::Pause() {
+    if (phase_ != Phase::kPlaying) return;
+    if (ramp_ && gain_ > 0) {
+        phase_ = Phase::kPausing;
+    } else {
+        phase_ = Phase::kPaused;
+        gain_ = 0;
+    }
+}
+
+void ModuleMixer::Unpause() {
+    if (phase_ != Phase::kPausing && phase_ != Phase::kPaused) return;
+    phase_ = Phase::kPlaying;
+    // With the ramp the gain climbs back from wherever the fade to the pause had brought it.
+    if (!ramp_) gain_ = ramp_frames_;
+}
+
 size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
     size_t done = 0;
-    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut) {
-        // A fade has gain_ frames left: nothing after them is heard, so nothing more is mixed.
-        const size_t wanted = phase_ == Phase::kFadingOut
-                                  ? std::min(frame_count, static_cast<size_t>(gain_))
-                                  : frame_count;
+    const bool fading = phase_ == Phase::kFadingOut || phase_ == Phase::kPausing;
+    if (phase_ == Phase::kPlaying || fading) {
+        // A fade has gain_ frames left: nothing after them is heard, so nothing more is mixed,
+        // and after a pause the song plays on from the first frame not heard.
+        const size_t wanted =
+            fading ? std::min(frame_count, static_cast<size_t>(gain_)) : frame_count;
         bool ended = false;
         try {
             while (done < wanted) {
@@ -117,11 +137,11 @@ void ModuleMixer::ApplyRamp(int16_t* out, size_t frame_count) {
             if (gain_ >= ramp_frames_) return;
             scale(i);
             ++gain_;
-        } else if (phase_ == Phase::kFadingOut) {
+        } else if (phase_ == Phase::kFadingOut || phase_ == Phase::kPausing) {
             if (gain_ > 0) --gain_;
             scale(i);
             if (gain_ == 0) {
-                phase_ = Phase::kFinished;
+                phase_ = phase_ == Phase::kPausing ? Phase::kPaused : Phase::kFinished;
                 std::fill(out + 2 * (i + 1), out + 2 * frame_count, int16_t{0});
                 return;
             }

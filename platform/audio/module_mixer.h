@@ -43,20 +43,29 @@ class ModuleMixer {
     // Stops: with the ramp, the next frames fade to silence from the present gain (at most
     // ramp-length frames); without it, or before a single frame has sounded, now.
     void BeginFadeOut();
+    // Holds the song where it is: with the ramp it fades to silence first, as a stop does.
+    // Does nothing unless playing.
+    void Pause();
+    // Plays on from where Pause held the song, fading in with the ramp as a start does. Does
+    // nothing unless paused.
+    void Unpause();
 
     bool Started() const { return phase_ != Phase::kIdle; }
+    // True from Pause until Unpause, while the fade to the pause still sounds too.
+    bool Paused() const { return phase_ == Phase::kPausing || phase_ == Phase::kPaused; }
     // True once nothing more will sound: faded out, stopped, or at the end of a song that
     // does not loop. Never true before Start.
     bool Finished() const { return phase_ == Phase::kFinished; }
     int ramp_frames() const { return ramp_frames_; }
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
-    // playing, zeros before Start and after the end. Returns how many of them lie before the
-    // end, so that another module may follow in the same buffer (frame_count while it plays on).
+    // playing, zeros before Start, while paused and after the end. Returns how many of them lie
+    // before the end, so that another module may follow in the same buffer (frame_count while it
+    // plays on or is paused).
     size_t Render(int16_t* out, size_t frame_count);
 
   private:
-    enum class Phase { kIdle, kPlaying, kFadingOut, kFinished };
+    enum class Phase { kIdle, kPlaying, kPausing, kPaused, kFadingOut, kFinished };
 
     class Impl;
     ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options);

@@ -112,6 +112,20 @@ bool MusicPlayer::Play() {
     return true;
 }
 
+bool MusicPlayer::Pause() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return false;
+    mixer_->Pause();
+    return mixer_->Paused();
+}
+
+bool MusicPlayer::Unpause() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_ || !mixer_->Paused()) return false;
+    mixer_->Unpause();
+    return true;
+}
+
 void MusicPlayer::Unload() {
     std::unique_ptr<ModuleMixer> finished_fade;
     std::unique_ptr<ModuleMixer> released;

@@ -42,6 +42,12 @@ class MusicPlayer {
     // Starts the loaded module; it sounds once the released one has faded out. False when none
     // is loaded.
     bool Play();
+    // Holds the playing module where it is (fading it out first when it was loaded with the
+    // ramp; this does not wait for the fade). False when no module plays or is paused.
+    bool Pause();
+    // Plays the paused module on from where it was held, fading in with the ramp. False when
+    // no module is paused.
+    bool Unpause();
     // Releases the loaded module without waiting: when loaded with the ramp and sounding, it
     // fades out on the audio thread, and is freed by a later call. Nothing happens when none is
     // loaded.

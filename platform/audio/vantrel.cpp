@@ -63,6 +63,16 @@ int32_t VANTREL_MusicPlay(void) {
     return player && player->Play() ? 1 : 0;
 }
 
+int32_t VANTREL_MusicPause(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Pause() ? 1 : 0;
+}
+
+int32_t VANTREL_MusicResume(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Unpause() ? 1 : 0;
+}
+
 void VANTREL_MusicFree(void) {
     std::lock_guard lock(api_mutex);
     if (player) player->Unload();

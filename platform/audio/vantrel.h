@@ -56,6 +56,18 @@ VANTREL_API int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, ui
  * while it plays changes nothing. */
 VANTREL_API int32_t VANTREL_MusicPlay(void);
 
+/* Holds the playing module where it is, fading it out first when it was loaded with
+ * VANTREL_MUSIC_RAMP (the fade plays on by itself; the call does not wait for it). The device
+ * goes on playing silence. Returns nonzero when the loaded module is now paused (also when it
+ * was already), 0 when none is loaded, it has not been started, or its song has ended. */
+VANTREL_API int32_t VANTREL_MusicPause(void);
+
+/* Plays a paused module on from the first frame not yet heard, fading in as a start does when
+ * it was loaded with VANTREL_MUSIC_RAMP. Returns nonzero when it plays on, 0 when no module is
+ * paused. VANTREL_MusicPlay does not do this; VANTREL_MusicFree and VANTREL_MusicLoad release a
+ * paused module as any other. */
+VANTREL_API int32_t VANTREL_MusicResume(void);
+
 /* Stops and releases the loaded module, and returns at once. A module loaded with
  * VANTREL_MUSIC_RAMP fades out first, played by the library on its own: a module loaded next
  * sounds only once that fade has been played. Harmless with nothing loaded and before Init. */

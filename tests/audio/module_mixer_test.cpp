@@ -112,6 +112,82 @@ TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
                            ref.begin() + 2 * (2 * kChunk + ramp_frames)));
 }
 
+class MixerPauseTest : public ::testing::TestWithParam<RampCase> {};
+
+// Pause holds the song and Unpause plays it on from the first frame not heard: with the ramp
+// both fade, so nothing clicks; without it they cut.
+TEST_P(MixerPauseTest, PauseHoldsTheSongAndUnpausePlaysItOn) {
+    const bool ramp = GetParam().ramp;
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, ramp);
+    ASSERT_TRUE(mixer);
+    const size_t ramp_frames = ramp ? mixer->ramp_frames() : 0;
+    constexpr size_t kPlayed = 2 * kChunk;
+    const Frames ref = RenderReference(song, false, 4 * kChunk);
+
+    mixer->Start();
+    Frames heard = RenderFrames(*mixer, kPlayed);
+    mixer->Pause();
+    EXPECT_TRUE(mixer->Paused());
+    const Frames pausing = RenderFrames(*mixer, kChunk);
+    const Frames paused = RenderFrames(*mixer, kChunk);
+    EXPECT_TRUE(AllSilent(paused));
+    EXPECT_EQ(LouderThan(FrameSpan(pausing, 0, ramp_frames), FrameSpan(ref, kPlayed, ramp_frames)),
+              0u);
+    EXPECT_TRUE(AllSilent(FrameSpan(pausing, ramp_frames, kChunk - ramp_frames)));
+    mixer->Pause();  // a second pause changes nothing
+
+    mixer->Unpause();
+    EXPECT_FALSE(mixer->Paused());
+    const Frames resumed = RenderFrames(*mixer, kChunk);
+    // The fade to the pause played ramp_frames frames of the song; the music goes on after them.
+    const size_t goes_on_at = kPlayed + ramp_frames;
+    EXPECT_TRUE(std::equal(resumed.begin() + 2 * ramp_frames, resumed.end(),
+                           ref.begin() + 2 * (goes_on_at + ramp_frames)))
+        << "after the fade-in the song must go on where the pause held it";
+    if (ramp) {
+        ExpectFadeIn(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, goes_on_at, ramp_frames));
+        for (const Frames* part : {&pausing, &paused, &resumed})
+            heard.insert(heard.end(), part->begin(), part->end());
+        EXPECT_LE(MaxStep(heard), MaxStep(ref) + 32768 / static_cast<int>(ramp_frames) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramp, MixerPauseTest,
+                         ::testing::Values(RampCase{"ramped", true}, RampCase{"cut", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pause and Unpause act only on a song that plays or is paused; a stop during the fade to a
+// pause goes on fading from there, and a stop while paused ends at once.
+TEST(ModuleMixerTest, PauseOnlyActsOnAPlayingSongAndAStopEndsIt) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, true);
+    ASSERT_TRUE(mixer);
+    mixer->Pause();
+    EXPECT_FALSE(mixer->Paused()) << "paused before Start";
+    mixer->Unpause();
+    EXPECT_TRUE(AllSilent(RenderFrames(*mixer, kChunk))) << "Unpause started the song";
+
+    mixer->Start();
+    RenderFrames(*mixer, kChunk);
+    mixer->Pause();
+    RenderFrames(*mixer, static_cast<size_t>(mixer->ramp_frames()) / 2);
+    mixer->BeginFadeOut();
+    EXPECT_FALSE(mixer->Finished()) << "the half-done fade must play to its end";
+    RenderFrames(*mixer, kChunk);
+    EXPECT_TRUE(mixer->Finished());
+    mixer->Unpause();
+    EXPECT_TRUE(mixer->Finished()) << "a stopped song was paused no more";
+
+    std::unique_ptr<ModuleMixer> held = LoadMixer(song, true);
+    held->Start();
+    RenderFrames(*held, kChunk);
+    held->Pause();
+    RenderFrames(*held, kChunk);
+    held->BeginFadeOut();
+    EXPECT_TRUE(held->Finished()) << "a paused song has nothing left to fade";
+}
+
 // The program's own modules must pass the library's checks and sound, looped as it loads them.
 TEST(ModuleMixerTest, EveryEmbeddedTrackLoadsAndSounds) {
     const auto tracks = assets::TrackModules();

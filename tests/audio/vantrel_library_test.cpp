@@ -147,6 +147,55 @@ TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
               Loudness(FrameSpan(ref, 0, kRampFrames)) * 3 / 4);
 }
 
+// Pause silences the device with a fade and Resume plays the song on from the first frame not
+// heard, with a fade-in: no click either way, nothing skipped and nothing played twice.
+TEST_F(LibraryTest, PauseSilencesAndResumePlaysOnWhereTheSongWasHeld) {
+    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const Frames ref = RenderReference(song, true, 4 * kRate);
+    constexpr size_t kCompare = kRate / 5;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_EQ(VANTREL_MusicPause(), 0) << "nothing loaded";
+    EXPECT_EQ(VANTREL_MusicResume(), 0) << "nothing loaded";
+    ASSERT_NE(Load(song), 0);
+    EXPECT_EQ(VANTREL_MusicPause(), 0) << "loaded but not started";
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_EQ(VANTREL_MusicResume(), 0) << "playing, not paused";
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate / 4));
+    ASSERT_NE(VANTREL_MusicPause(), 0);
+    EXPECT_NE(VANTREL_MusicPause(), 0) << "a second pause keeps it paused";
+    const size_t paused_at = FramesIn(output_);
+    ASSERT_TRUE(WaitForFrames(output_, paused_at + kRate / 2));
+    const size_t resumed_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicResume(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, resumed_from + kStartSlack + kRampFrames + kCompare + 64));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const auto start = FindStart(out, ref, played_from, kCompare);
+    ASSERT_TRUE(start);
+    // Buffers written before the call may still reach the file after it.
+    const size_t silent_from = paused_at + kStartSlack + kRampFrames;
+    ASSERT_LT(silent_from, resumed_from);
+    EXPECT_TRUE(AllSilent(FrameSpan(out, silent_from, resumed_from - silent_from)))
+        << "sound while paused";
+    size_t heard_until = silent_from;  // one past the last sounding frame before the pause
+    while (heard_until > *start && AllSilent(FrameSpan(out, heard_until - 1, 1))) --heard_until;
+    const size_t heard = heard_until - *start;
+
+    const size_t sounding = resumed_from + FirstSoundingFrame(FrameSpan(
+                                               out, resumed_from, FrameCount(out) - resumed_from));
+    ASSERT_LT(sounding, FrameCount(out)) << "silence after Resume";
+    const auto position =
+        FindFrames(ref, FrameSpan(out, sounding + kRampFrames, kCompare), 0, FrameCount(ref));
+    ASSERT_TRUE(position) << "output after Resume is not the module's music";
+    // A fade's silent end frames make both ends a frame or two uncertain.
+    EXPECT_NEAR(static_cast<double>(*position), static_cast<double>(heard + kRampFrames), 4.0)
+        << "the song did not go on where it was held";
+    EXPECT_LE(MaxStep(out), MaxStep(ref) + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "pause or resume clicked";
+}
+
 // Load flags and whether the behaviour under test (looping, ramping) must follow from them.
 struct FlagCase {
     const char* name;
@@ -420,6 +469,8 @@ TEST_F(LibraryTest, CallsWithNothingLoadedOrNoDeviceAreHarmless) {
     VANTREL_Free();  // without Init
     VANTREL_MusicFree();
     EXPECT_EQ(VANTREL_MusicPlay(), 0);
+    EXPECT_EQ(VANTREL_MusicPause(), 0);
+    EXPECT_EQ(VANTREL_MusicResume(), 0);
 
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
     EXPECT_NE(VANTREL_Init(-1, kRate, 0), 0) << "a second Init keeps the open device";
