@@ -13,13 +13,14 @@ void Nothing() {}
 int32_t Load(int32_t, const void*, uint32_t, uint32_t, uint32_t) {
     return 1;
 }
-int32_t Play() {
+int32_t Succeed() {
     return 1;
 }
 }  // namespace
 
 const music::AudioLibrary& SilentAudioLibrary() {
-    static const music::AudioLibrary library{Version, Init, Nothing, Load, Nothing, Play};
+    static const music::AudioLibrary library{Version, Init,    Nothing, Load,
+                                             Nothing, Succeed, Succeed, Succeed};
     return library;
 }
 

@@ -75,7 +75,7 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::FormKeyDown(uint16_t& Key, window::ShiftState Shift) {
     if (Key == window::kVkEscape) {
-        application_.Terminate();
+        Close();
     } else if (Key == window::kVkDown) {
         if (Tracks.SelectedTrack < music::kTrackCount) Tracks.SelectedTrack += 1;
     } else if (Key == window::kVkUp) {
@@ -88,6 +88,14 @@ void TMainForm::FormKeyDown(uint16_t& Key, window::ShiftState Shift) {
         }
     } else if (Key == window::kVkReturn) {
         PlayTrack(Tracks.SelectedTrack);
+    } else if (Key == window::kVkMediaPlayPause) {
+        MediaPlayPause();
+    } else if (Key == window::kVkMediaNextTrack) {
+        MediaNext();
+    } else if (Key == window::kVkMediaPrevTrack) {
+        MediaPrevious();
+    } else if (Key == window::kVkMediaStop) {
+        MediaStop();
     }
 }
 
@@ -114,6 +122,64 @@ void TMainForm::LeaveFullScreen() {
 
 void TMainForm::PlayTrack(int32_t n) {
     Audio.PlayTrack(n, Tracks);
+}
+
+void TMainForm::MediaNext() {
+    if (!CanGoNext()) return;
+    Tracks.SelectedTrack += 1;
+    PlayTrack(Tracks.SelectedTrack);
+}
+
+void TMainForm::MediaPrevious() {
+    if (!CanGoPrevious()) return;
+    Tracks.SelectedTrack -= 1;
+    PlayTrack(Tracks.SelectedTrack);
+}
+
+void TMainForm::MediaPlay() {
+    switch (Audio.Status()) {
+        case music::PlaybackStatus::Stopped:
+            PlayTrack(Tracks.SelectedTrack);
+            break;
+        case music::PlaybackStatus::Paused:
+            Audio.Resume();
+            break;
+        case music::PlaybackStatus::Playing:
+            break;
+    }
+}
+
+void TMainForm::MediaPause() {
+    Audio.Pause();
+}
+
+void TMainForm::MediaPlayPause() {
+    if (Audio.Status() == music::PlaybackStatus::Playing) {
+        MediaPause();
+    } else {
+        MediaPlay();
+    }
+}
+
+void TMainForm::MediaStop() {
+    Audio.Stop();
+}
+
+void TMainForm::SetFullScreen(bool on) {
+    if (on == FullScreen) return;
+    if (on) {
+        EnterFullScreen();
+    } else {
+        LeaveFullScreen();
+    }
+}
+
+void TMainForm::Close() {
+    application_.Terminate();
+}
+
+void TMainForm::Raise() {
+    backend_.Raise();
 }
 
 void TMainForm::AppIdle(bool& Done) {

@@ -48,6 +48,24 @@ class TMainForm {
     void DrawRotatedPicture(float angle);
     void PlayTrack(int32_t n);
 
+    // The media controls, from the desktop's player controls or the keyboard's media keys.
+    // Next and Previous move the cursor as Down and Up do, never beyond 1 or 14, and play the
+    // track they reach as Enter does. Play starts the selected track when nothing plays.
+    void MediaNext();
+    void MediaPrevious();
+    void MediaPlay();
+    void MediaPause();
+    void MediaPlayPause();
+    void MediaStop();
+    bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
+    bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }
+    // Switches full-screen mode on or off as Alt+Enter does; nothing when already so.
+    void SetFullScreen(bool on);
+    // Closes the window as Esc does.
+    void Close();
+    // Brings the window to the front.
+    void Raise();
+
     paint::PaintBox32 PaintBox;
     paint::Bitmap32List ImageList;
 

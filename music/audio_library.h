@@ -1,5 +1,6 @@
-// The six functions of the audio library that the music code calls, gathered in one table so
-// that tests can stand a recording library in for the real one. Results are 32-bit; 0 means
+// The functions of the audio library that the music code calls (the six of start-up and playback,
+// and pause and resume), gathered in one table so that tests can stand a recording library in
+// for the real one. Results are 32-bit; 0 means
 // failure where a result is used. Called on the main thread only.
 #pragma once
 
@@ -15,6 +16,8 @@ struct AudioLibrary {
                          uint32_t flags);
     void (*MusicFree)();
     int32_t (*MusicPlay)();
+    int32_t (*MusicPause)();
+    int32_t (*MusicResume)();
 };
 
 // The real library, libvantrel.so, bound by the system loader when the program starts.

@@ -27,12 +27,38 @@ bool Playback::StartAudio() {
 void Playback::PlayTrack(int32_t n, const TrackTable& tracks) {
     if (!AudioReady) return;
     library_.MusicFree();
+    PlayingTrack = 0;
+    Paused = false;
     if (n < 1 || n > kTrackCount) return;
     assets::EmbeddedModule module = tracks.Module(n);
     if (library_.MusicLoad(kFromMemory, module.data, static_cast<uint32_t>(module.size), 0,
                            kLoadFlags) != 0) {
         library_.MusicPlay();
+        PlayingTrack = n;
     }
+}
+
+void Playback::Pause() {
+    if (PlayingTrack == 0 || Paused) return;
+    Paused = library_.MusicPause() != 0;
+}
+
+void Playback::Resume() {
+    if (!Paused) return;
+    library_.MusicResume();
+    Paused = false;
+}
+
+void Playback::Stop() {
+    if (PlayingTrack == 0) return;
+    library_.MusicFree();
+    PlayingTrack = 0;
+    Paused = false;
+}
+
+PlaybackStatus Playback::Status() const {
+    if (PlayingTrack == 0) return PlaybackStatus::Stopped;
+    return Paused ? PlaybackStatus::Paused : PlaybackStatus::Playing;
 }
 
 void Playback::StopAudio() {

@@ -18,6 +18,8 @@ inline constexpr int32_t kOutputRate = 44100;
 inline constexpr uint32_t kLoadFlags =
     VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 
+enum class PlaybackStatus { Stopped, Playing, Paused };
+
 class Playback {
   public:
     using ShowWarning = std::function<void(std::string_view text)>;
@@ -32,7 +34,19 @@ class Playback {
     void PlayTrack(int32_t n, const TrackTable& tracks);
     void StopAudio();
 
+    // Holds the track that plays where it is; the library fades it out.
+    void Pause();
+    // Plays a paused track on from where it was held; the library fades it in.
+    void Resume();
+    // Releases the track that plays, as a switch of tracks does before its load.
+    void Stop();
+    PlaybackStatus Status() const;
+
     bool AudioReady = false;
+    // The track whose module was last loaded and started; 0 while none is (before the first
+    // start, after a failed load, after Stop).
+    int32_t PlayingTrack = 0;
+    bool Paused = false;
 
   private:
     const AudioLibrary& library_;

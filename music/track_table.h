@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "assets/embedded.h"
 
@@ -19,6 +20,10 @@ class TrackTable {
     void InitTrackTable();
 
     const std::string& MenuLine(int track) const { return MenuLines[track - 1]; }
+    // The parts of track n's menu line: the title before the dot leader, and the composer's
+    // handle inside the closing parentheses.
+    std::string_view Title(int track) const;
+    std::string_view Composer(int track) const;
     // Track n's embedded module; an empty module for numbers outside 1 to 14.
     assets::EmbeddedModule Module(int track) const;
 

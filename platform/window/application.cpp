@@ -8,6 +8,7 @@ void Application::Run() {
 }
 
 bool Application::RunOnePass() {
+    if (on_pass_) on_pass_();
     Event event;
     if (backend_.PollEvent(event)) {
         Dispatch(event);
@@ -56,6 +57,8 @@ void Application::Dispatch(const Event& event) {
             window_seen_ = true;
             Invalidate();
             break;
+        case Event::Type::Wake:
+            break;  // the next pass serves what woke the loop
     }
 }
 

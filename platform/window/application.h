@@ -17,6 +17,7 @@ class Application {
   public:
     using IdleHandler = std::function<void(bool& done)>;
     using KeyDownHandler = std::function<void(uint16_t& key, ShiftState shift, bool repeat)>;
+    using PassHandler = std::function<void()>;
 
     explicit Application(WindowBackend& backend) : backend_(backend) {}
 
@@ -25,6 +26,9 @@ class Application {
 
     void SetIdleHandler(IdleHandler handler) { on_idle_ = std::move(handler); }
     void SetKeyDownHandler(KeyDownHandler handler) { on_key_down_ = std::move(handler); }
+    // Runs at the start of every pass: serves another source of work on the loop's thread. A
+    // blocked loop learns of that work from a Wake event, which ends the wait.
+    void SetPassHandler(PassHandler handler) { on_pass_ = std::move(handler); }
 
     // Asks for the paint box to be copied to the window once no other event is pending.
     void Invalidate() { repaint_pending_ = true; }
@@ -47,6 +51,7 @@ class Application {
     paint::PaintBox32* paint_box_ = nullptr;
     IdleHandler on_idle_;
     KeyDownHandler on_key_down_;
+    PassHandler on_pass_;
     bool repaint_pending_ = false;
     bool terminated_ = false;
     bool window_seen_ = true;

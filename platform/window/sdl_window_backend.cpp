@@ -100,6 +100,7 @@ bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_wid
     if (!Succeeded(window_.get())) return false;
     frame_width_ = client_width;
     frame_height_ = client_height;
+    wake_event_type_ = SDL_RegisterEvents(1);
     return presenter_.Create(window_.get(), client_width, client_height, error_);
 }
 
@@ -118,12 +119,30 @@ bool SdlWindowBackend::QuitRequested() {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
+void SdlWindowBackend::Raise() {
+    // Only a minimised window is restored: restoring also undoes a maximised or full-screen state.
+    if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) != 0)
+        SDL_RestoreWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+}
+
 void SdlWindowBackend::SetCaption(std::string_view caption) {
     std::string title(caption);
     SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
+void SdlWindowBackend::Wake() const {
+    if (wake_event_type_ == static_cast<uint32_t>(-1)) return;
+    SDL_Event event{};
+    event.type = wake_event_type_;
+    SDL_PushEvent(&event);
+}
+
 bool SdlWindowBackend::Translate(const SDL_Event& sdl_event, Event& event) const {
+    if (sdl_event.type == wake_event_type_) {
+        event = Event{Event::Type::Wake};
+        return true;
+    }
     switch (sdl_event.type) {
         case SDL_QUIT:
             event = Event{Event::Type::Close};

@@ -34,6 +34,7 @@ class SdlWindowBackend : public WindowBackend {
 
     bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
     bool Show() override;
+    void Raise() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;
@@ -52,6 +53,9 @@ class SdlWindowBackend : public WindowBackend {
     bool QuitRequested();
 
     SDL_Window* NativeWindow() const { return window_.get(); }
+
+    // Safe from any thread: queues a Wake event, which also ends a WaitEvent that blocks.
+    void Wake() const;
 
     // The scaled full-screen presentation. While it is on, the form's position and border
     // describe the window it will return to, so they are kept aside and applied on leaving.
@@ -81,6 +85,9 @@ class SdlWindowBackend : public WindowBackend {
     int frame_width_ = 0;
     int frame_height_ = 0;
     int scale_ = 1;
+    // Registered with SDL when the window is made; all ones (SDL's answer when no type is
+    // left) means none.
+    uint32_t wake_event_type_ = static_cast<uint32_t>(-1);
     bool full_screen_ = false;
     // The windowed geometry while full-screen. The form keeps its own SavedLeft and SavedTop,
     // but it reads Left() and Top() after the switch and writes them back before the switch

@@ -18,6 +18,10 @@ bool TestWindowBackend::Show() {
     return true;
 }
 
+void TestWindowBackend::Raise() {
+    Calls.push_back("Raise");
+}
+
 void TestWindowBackend::SetCaption(std::string_view caption) {
     Calls.push_back("SetCaption");
     Caption = caption;

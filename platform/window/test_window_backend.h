@@ -15,6 +15,7 @@ class TestWindowBackend : public WindowBackend {
   public:
     bool CreateMainWindow(std::string_view caption, int client_width, int client_height) override;
     bool Show() override;
+    void Raise() override;
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;

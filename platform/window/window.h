@@ -18,6 +18,11 @@ inline constexpr uint16_t kVkReturn = 13;
 inline constexpr uint16_t kVkEscape = 27;
 inline constexpr uint16_t kVkUp = 38;
 inline constexpr uint16_t kVkDown = 40;
+// The keyboard's media keys.
+inline constexpr uint16_t kVkMediaNextTrack = 0xB0;
+inline constexpr uint16_t kVkMediaPrevTrack = 0xB1;
+inline constexpr uint16_t kVkMediaStop = 0xB2;
+inline constexpr uint16_t kVkMediaPlayPause = 0xB3;
 
 struct ShiftState {
     bool shift = false;
@@ -34,6 +39,7 @@ struct Event {
         Expose,   // part of the window must be drawn again
         Hidden,   // minimised or hidden: nothing of the window can be seen
         Shown,    // shown again after Hidden
+        Wake,     // another source of work (a bus connection) has something for the loop
     };
     Event() = default;
     explicit Event(Type event_type) : type(event_type) {}
@@ -55,6 +61,8 @@ class WindowBackend {
                                   int client_height) = 0;
     // Shows the window. False when the window system has not shown it within a few seconds.
     virtual bool Show() = 0;
+    // Brings the window to the front (and back from being minimised).
+    virtual void Raise() = 0;
     virtual void SetCaption(std::string_view caption) = 0;
 
     virtual bool PollEvent(Event& event) = 0;  // false when nothing is pending

@@ -3,34 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/display_mode.h"
-#include "platform/window/test_window_backend.h"
-#include "tests/app/fake_display_settings.h"
-#include "tests/music/recording_audio_library.h"
+#include "tests/app/form_harness.h"
 
 namespace vantrel::app {
 namespace {
 
-using testing::FakeDisplaySettings;
-using testing::RecordingAudioLibrary;
+using testing::Harness;
 using window::Event;
 using window::ShiftState;
-
-// The form with recording stand-ins for everything it talks to.
-struct Harness {
-    Harness() : application(backend), display([this](std::string call) { recorder.Note(call); }) {}
-
-    TMainForm& CreateForm() {
-        form = std::make_unique<TMainForm>(backend, application, recorder.Library(), display);
-        form->FormCreate();
-        return *form;
-    }
-
-    RecordingAudioLibrary recorder;
-    window::TestWindowBackend backend;
-    window::Application application;
-    FakeDisplaySettings display;
-    std::unique_ptr<TMainForm> form;
-};
 
 class MainFormTest : public ::testing::Test, protected Harness {};
 

@@ -36,7 +36,17 @@ int32_t MusicPlay() {
     return 1;
 }
 
-const music::AudioLibrary kRecording{GetVersion, Init, Free, MusicLoad, MusicFree, MusicPlay};
+int32_t MusicPause() {
+    current->calls.push_back({"MusicPause", {}});
+    return current->pause_result;
+}
+int32_t MusicResume() {
+    current->calls.push_back({"MusicResume", {}});
+    return 1;
+}
+
+const music::AudioLibrary kRecording{GetVersion, Init,      Free,       MusicLoad,
+                                     MusicFree,  MusicPlay, MusicPause, MusicResume};
 
 }  // namespace
 

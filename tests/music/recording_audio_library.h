@@ -30,6 +30,7 @@ class RecordingAudioLibrary {
     int32_t version = VANTREL_VERSION;
     int32_t init_result = 1;
     int32_t load_result = 1;
+    int32_t pause_result = 1;
 
     std::vector<RecordedCall> calls;
     // Extra entries that the caller may append in its own order (e.g. display changes).
