@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/main_form.h"
+#include "app/mpris_service.h"
 #include "platform/display/sdl_display_settings.h"
 #include "platform/window/desktop_scale.h"
 #include "platform/window/sdl_message_box.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
                          "vantrel-n-beeps: the window system did not show the main window\n");
             return 1;
         }
+        // Null without a session bus: the program then runs without media controls. It stops
+        // serving at the end of this block, before the form's shutdown.
+        const auto media_controls =
+            app::MprisService::Start(*form, application, [&backend] { backend.Wake(); });
         application.Run();
     } catch (const std::exception& error) {
         return Fail(std::string("stopped by an error while running: ") + error.what());

@@ -8,6 +8,8 @@ build_packages=(
   g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev
   # the window layer asks the X server for the window's real size to confirm full-screen
   libx11-dev
+  # the desktop's media controls talk to the session bus through sd-bus
+  libsystemd-dev
   # the Debian package: cpack finds its run-time libraries with dpkg-shlibdeps (dpkg-dev),
   # which needs file
   dpkg-dev file
@@ -19,6 +21,8 @@ test_packages=(
   xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
   # the frozen-sound-server test stops a private PulseAudio server
   pulseaudio
+  # tests: the media controls on a private session bus, called and watched from outside
+  dbus-daemon dbus-bin
   # the package test checks the desktop entry with desktop-file-validate
   desktop-file-utils
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its

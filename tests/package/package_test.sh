@@ -59,7 +59,7 @@ needed_packages() {
 depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort | paste -sd ' ')
 needed=$(needed_packages)
 [[ "$depends" == "$needed" ]] || fail "Depends: $(field Depends); the files load: $needed"
-for want in libsdl2-2.0-0 libopenmpt0; do
+for want in libsdl2-2.0-0 libopenmpt0 libsystemd0; do
     [[ " $depends " == *" $want "* ]] || fail "Depends lacks $want"
 done
 [[ "$depends" != *libpng* ]] || fail "Depends names the PNG library"
