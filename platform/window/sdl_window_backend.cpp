@@ -39,6 +39,15 @@ uint16_t VirtualKey(SDL_Keycode sym) {
             return 9;
         case SDLK_BACKSPACE:
             return 8;
+        // SDL has one key for Play and Pause: the keyboard's Play/Pause key.
+        case SDLK_AUDIOPLAY:
+            return kVkMediaPlayPause;
+        case SDLK_AUDIONEXT:
+            return kVkMediaNextTrack;
+        case SDLK_AUDIOPREV:
+            return kVkMediaPrevTrack;
+        case SDLK_AUDIOSTOP:
+            return kVkMediaStop;
         default:
             break;
     }

@@ -113,6 +113,35 @@ wait_for_sound() {
     fail "only $(captured_seconds) s of sound captured"
 }
 
+CHECK="python3 $(dirname "${BASH_SOURCE[0]}")/screen_check.py"
+
+# Writes the images that screenshots are compared with: the highlight line and the top banner,
+# as raw RGB in $WORK/line.rgb and $WORK/banner.rgb.
+prepare_screen_checks() {
+    "$BUILD_DIR/vantrel-dump" assets "$WORK/assets" >/dev/null
+    /usr/bin/convert "$WORK/assets/image5.png" "rgb:$WORK/line.rgb"
+    /usr/bin/convert "$WORK/assets/image0.png" "rgb:$WORK/banner.rgb"
+}
+
+# How many pixels of the lower highlight row of menu line $1 in window $WID show the highlight.
+highlight_on() {
+    import -window "$WID" "$WORK/shot.png"
+    /usr/bin/convert "$WORK/shot.png" "rgb:$WORK/shot.rgb"
+    $CHECK highlight "$WORK/shot.rgb" 400 $((80 + 13 * $1 + 10)) "$WORK/line.rgb"
+}
+
+# The highlight is on line $1 and not on line $2. The scroller passes over the menu and may
+# hide much of a row, so a shot that cannot tell is taken again a moment later.
+expect_highlight() {
+    local on off
+    for _ in 1 2 3 4 5; do
+        on=$(highlight_on "$1") off=$(highlight_on "$2")
+        ((on > 120 && off < 100)) && return 0
+        sleep 0.3
+    done
+    fail "highlight: line $1 has $on, line $2 has $off"
+}
+
 # The client area's geometry of window $1 as "X Y W H".
 client_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}

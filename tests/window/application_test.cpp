@@ -82,6 +82,24 @@ TEST(ApplicationTest, DoneTrueWaitsForTheNextEvent) {
     EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "present", "idle", "end"}));
 }
 
+// Another source of work (a bus connection) is served at the start of every pass; a Wake
+// event ends a blocked wait and does nothing else, so the pass after it serves the source.
+TEST(ApplicationTest, WakeEndsTheWaitForThePassHandler) {
+    Loop loop;
+    bool woken = false;
+    // The wake comes while the first idle pass runs, so the wait that follows receives it.
+    loop.application.SetIdleHandler([&](bool&) {
+        loop.trace.push_back("idle");
+        if (!woken) loop.backend.Pending = {Event(Event::Type::Wake)};
+        woken = true;
+    });
+    loop.application.SetPassHandler([&loop] { loop.trace.push_back("serve"); });
+    loop.Run(5);
+    // The second wait finds nothing and gets the test backend's close.
+    EXPECT_EQ(loop.trace,
+              (std::vector<std::string>{"serve", "idle", "serve", "idle", "serve", "end"}));
+}
+
 TEST(ApplicationTest, TerminateHandlesWhatIsPendingWithoutAnotherFrame) {
     Loop loop;
     loop.Run(1);
