@@ -37,3 +37,11 @@ int32_t VANTREL_MusicPlay(void) {
     Log("MusicPlay");
     return 1;
 }
+int32_t VANTREL_MusicPause(void) {
+    Log("MusicPause");
+    return 1;
+}
+int32_t VANTREL_MusicResume(void) {
+    Log("MusicResume");
+    return 1;
+}
