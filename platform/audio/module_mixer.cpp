@@ -51,7 +51,7 @@ ModuleMixer::ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options
 ModuleMixer::~ModuleMixer() = default;
 
 void ModuleMixer::Start() {
-    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut) return;
+    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut || Paused()) return;
     if (phase_ == Phase::kFinished) {
         // Seeking resets the channels, so the song sounds again as it did on its first start.
         try {

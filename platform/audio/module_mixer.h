@@ -35,7 +35,8 @@ class ModuleMixer {
     ModuleMixer& operator=(const ModuleMixer&) = delete;
 
     // Starts playing from the current position (the song's beginning after Load); once the
-    // song has ended or was stopped, from its beginning again. Does nothing while playing.
+    // song has ended or was stopped, from its beginning again. Does nothing while playing or
+    // paused (Unpause plays a paused song on).
     void Start();
     // Fades in again from silence at the current position, after the output was interrupted
     // (the device went away). Does nothing unless playing.

@@ -53,7 +53,7 @@ VANTREL_API int32_t VANTREL_MusicLoad(int32_t in_memory, const void* address, ui
 
 /* Starts the loaded module from its beginning, also after a module that does not loop has
  * reached its end. Returns nonzero when a module plays, 0 when none is loaded. A second call
- * while it plays changes nothing. */
+ * while it plays, or while it is paused, changes nothing. */
 VANTREL_API int32_t VANTREL_MusicPlay(void);
 
 /* Holds the playing module where it is, fading it out first when it was loaded with

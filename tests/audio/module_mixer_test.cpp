@@ -135,7 +135,9 @@ TEST_P(MixerPauseTest, PauseHoldsTheSongAndUnpausePlaysItOn) {
     EXPECT_EQ(LouderThan(FrameSpan(pausing, 0, ramp_frames), FrameSpan(ref, kPlayed, ramp_frames)),
               0u);
     EXPECT_TRUE(AllSilent(FrameSpan(pausing, ramp_frames, kChunk - ramp_frames)));
-    mixer->Pause();  // a second pause changes nothing
+    mixer->Pause();  // neither a second pause nor a start ends the pause
+    mixer->Start();
+    EXPECT_TRUE(AllSilent(RenderFrames(*mixer, kChunk)));
 
     mixer->Unpause();
     EXPECT_FALSE(mixer->Paused());

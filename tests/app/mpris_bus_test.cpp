@@ -1,0 +1,314 @@
+// The player on a private session bus of its own (a dbus-daemon started for the test), served
+// from the loop of a form with recording stand-ins and called by a second connection as a desktop
+// would: the properties' values, each call's effect, and the PropertiesChanged signals that report
+// it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/mpris_service.h"
+#include "tests/app/form_harness.h"
+
+extern char** environ;
+
+namespace vantrel::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPath = "/org/mpris/MediaPlayer2";
+constexpr const char* kRoot = "org.mpris.MediaPlayer2";
+constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
+
+// A dbus-daemon of the test's own, its address in DBUS_SESSION_BUS_ADDRESS while it lives.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
+                        const_cast<char*>("--nofork"), const_cast<char*>("--print-address"),
+                        nullptr};
+        const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(out[0]);
+            return;
+        }
+        // The daemon prints its address as one line once it listens.
+        char ch;
+        while (read(out[0], &ch, 1) == 1 && ch != '\n') address_ += ch;
+        close(out[0]);
+        if (!address_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    }
+    ~PrivateBus() {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Ok() const { return !address_.empty(); }
+
+  private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// A desktop's side: calls the player without blocking (the player answers only while the
+// test runs the form's loop) and notes every PropertiesChanged.
+class Desktop {
+  public:
+    Desktop() {
+        if (sd_bus_open_user(&bus_) < 0) bus_ = nullptr;
+        if (bus_ != nullptr)
+            sd_bus_match_signal(bus_, nullptr, nullptr, kPath, "org.freedesktop.DBus.Properties",
+                                "PropertiesChanged", &Desktop::OnChanged, this);
+    }
+    ~Desktop() { sd_bus_flush_close_unref(bus_); }
+    bool Ok() const { return bus_ != nullptr; }
+
+    // Names of the properties reported changed since the last call, as "Interface.Name".
+    std::set<std::string> TakeChanges() { return std::exchange(changes_, {}); }
+
+    sd_bus* bus_ = nullptr;
+    std::set<std::string> changes_;
+
+  private:
+    static int OnChanged(sd_bus_message* signal, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<Desktop*>(userdata);
+        const char* interface = nullptr;
+        if (sd_bus_message_read(signal, "s", &interface) < 0) return 0;
+        const std::string prefix = std::string(interface) + ".";
+        sd_bus_message_enter_container(signal, 'a', "{sv}");
+        while (sd_bus_message_enter_container(signal, 'e', "sv") > 0) {
+            const char* name = nullptr;
+            sd_bus_message_read(signal, "s", &name);
+            self->changes_.insert(prefix + name);
+            sd_bus_message_skip(signal, "v");
+            sd_bus_message_exit_container(signal);
+        }
+        return 0;
+    }
+};
+
+class MprisBusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
+        h.CreateForm();
+        service = MprisService::Start(*h.form, h.application, [] {});
+        ASSERT_TRUE(service);
+        desktop = std::make_unique<Desktop>();
+        ASSERT_TRUE(desktop->Ok());
+        Settle();
+        desktop->TakeChanges();
+    }
+
+    // Runs the form's loop and the desktop's connection until `done` or 5 s have passed.
+    template <typename Done>
+    bool RunUntil(Done done) {
+        const auto limit = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < limit) {
+            h.application.RunOnePass();
+            while (sd_bus_process(desktop->bus_, nullptr) > 0) {
+            }
+            if (done()) return true;
+        }
+        return false;
+    }
+    // A round trip through the player: afterwards every signal sent before it has arrived.
+    void Settle() { Property(kRoot, "Identity", "s"); }
+
+    // Sends a call and runs the loop until its reply; the error's name, or "" on success.
+    std::string Call(const char* interface, const char* method, sd_bus_message* call = nullptr) {
+        sd_bus_message* message = call;
+        if (message == nullptr)
+            sd_bus_message_new_method_call(desktop->bus_, &message, service->BusName().c_str(),
+                                           kPath, interface, method);
+        std::optional<std::string> outcome;
+        sd_bus_call_async(
+            desktop->bus_, nullptr, message,
+            [](sd_bus_message* reply, void* userdata, sd_bus_error*) {
+                const sd_bus_error* error = sd_bus_message_get_error(reply);
+                *static_cast<std::optional<std::string>*>(userdata) =
+                    error != nullptr ? error->name : "";
+                return 0;
+            },
+            &outcome, 0);
+        sd_bus_message_unref(message);
+        EXPECT_TRUE(RunUntil([&] { return outcome.has_value(); })) << method << ": no reply";
+        return outcome.value_or("no reply");
+    }
+    // Property `name` of `interface` as text ("true", "Playing", "1", ...).
+    std::string Property(const char* interface, const char* name, const char* type) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &call, service->BusName().c_str(), kPath,
+                                       "org.freedesktop.DBus.Properties", "Get");
+        sd_bus_message_append(call, "ss", interface, name);
+        struct Answer {
+            const char* type;
+            std::optional<std::string> value;
+        } answer{type, std::nullopt};
+        sd_bus_call_async(
+            desktop->bus_, nullptr, call,
+            [](sd_bus_message* reply, void* userdata, sd_bus_error*) {
+                auto* answer = static_cast<Answer*>(userdata);
+                answer->value = ReadVariant(reply, answer->type);
+                return 0;
+            },
+            &answer, 0);
+        sd_bus_message_unref(call);
+        EXPECT_TRUE(RunUntil([&] { return answer.value.has_value(); })) << name;
+        return answer.value.value_or("no reply");
+    }
+    static std::string ReadVariant(sd_bus_message* reply, const char* type) {
+        if (sd_bus_message_is_method_error(reply, nullptr)) return "error";
+        if (std::strcmp(type, "s") == 0) {
+            const char* text = nullptr;
+            sd_bus_message_read(reply, "v", "s", &text);
+            return text;
+        }
+        int flag = 0;
+        sd_bus_message_read(reply, "v", "b", &flag);
+        return flag ? "true" : "false";
+    }
+
+    PrivateBus bus;
+    testing::Harness h;
+    std::unique_ptr<MprisService> service;
+    std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(MprisBusTest, TakesTheNameAndShowsTheDisk) {
+    EXPECT_EQ(service->BusName(), kMprisBusName);
+    EXPECT_EQ(Property(kRoot, "Identity", "s"), "Vantrel'n'Beeps #02");
+    EXPECT_EQ(Property(kRoot, "DesktopEntry", "s"), "vantrel-n-beeps");
+    for (const char* flag : {"CanQuit", "CanRaise", "CanSetFullscreen"})
+        EXPECT_EQ(Property(kRoot, flag, "b"), "true") << flag;
+    for (const char* flag : {"CanPlay", "CanPause", "CanControl", "CanGoNext"})
+        EXPECT_EQ(Property(kPlayer, flag, "b"), "true") << flag;
+    EXPECT_EQ(Property(kPlayer, "CanGoPrevious", "b"), "false");
+    EXPECT_EQ(Property(kPlayer, "CanSeek", "b"), "false");
+    EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), "Playing");
+}
+
+// Each call from a start state: the cursor and status after it, and the properties that
+// PropertiesChanged reports.
+TEST_F(MprisBusTest, CallsChangeThePlayerAndAreAnnounced) {
+    const struct {
+        const char* method;
+        int start_selected;
+        int end_selected;
+        const char* end_status;
+        std::set<std::string> changed;
+    } cases[] = {
+        {"Next",
+         1,
+         2,
+         "Playing",
+         {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoPrevious"}},
+        {"Next",
+         13,
+         14,
+         "Playing",
+         {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoNext"}},
+        {"Next", 14, 14, "Playing", {}},
+        {"Previous",
+         2,
+         1,
+         "Playing",
+         {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoPrevious"}},
+        {"Pause", 1, 1, "Paused", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
+        {"PlayPause", 1, 1, "Paused", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
+        {"Stop", 1, 1, "Stopped", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
+        {"Play", 1, 1, "Playing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " from " + std::to_string(c.start_selected));
+        h.form->Tracks.SelectedTrack = c.start_selected;
+        h.form->PlayTrack(c.start_selected);
+        Settle();
+        desktop->TakeChanges();
+        EXPECT_EQ(Call(kPlayer, c.method), "");
+        Settle();
+        EXPECT_EQ(h.form->Tracks.SelectedTrack, c.end_selected);
+        EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), c.end_status);
+        EXPECT_EQ(desktop->TakeChanges(), c.changed);
+    }
+}
+
+TEST_F(MprisBusTest, KeysAreAnnouncedToo) {
+    uint16_t key = window::kVkDown;
+    h.form->FormKeyDown(key, {});
+    Settle();
+    EXPECT_EQ(desktop->TakeChanges(),
+              std::set<std::string>{"org.mpris.MediaPlayer2.Player.CanGoPrevious"});
+    key = window::kVkReturn;
+    h.form->FormKeyDown(key, {});
+    Settle();
+    EXPECT_EQ(desktop->TakeChanges(),
+              std::set<std::string>{"org.mpris.MediaPlayer2.Player.Metadata"});
+    key = window::kVkMediaPlayPause;
+    h.form->FormKeyDown(key, {});
+    Settle();
+    EXPECT_EQ(desktop->TakeChanges(),
+              std::set<std::string>{"org.mpris.MediaPlayer2.Player.PlaybackStatus"});
+}
+
+// Fullscreen set from the bus switches as Alt+Enter does, and Alt+Enter is announced.
+TEST_F(MprisBusTest, FullscreenFollowsTheFormBothWays) {
+    sd_bus_message* set = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                   "org.freedesktop.DBus.Properties", "Set");
+    sd_bus_message_append(set, "ssv", kRoot, "Fullscreen", "b", 1);
+    EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", set), "");
+    Settle();
+    EXPECT_TRUE(h.form->FullScreen);
+    EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), "true");
+    EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
+
+    uint16_t key = window::kVkReturn;
+    h.form->FormKeyDown(key, {false, true, false});
+    Settle();
+    EXPECT_FALSE(h.form->FullScreen);
+    EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
+}
+
+TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {
+    sd_bus_message* open = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &open, service->BusName().c_str(), kPath, kPlayer,
+                                   "OpenUri");
+    sd_bus_message_append(open, "s", "file:///elsewhere.mod");
+    EXPECT_EQ(Call(kPlayer, "OpenUri", open), SD_BUS_ERROR_NOT_SUPPORTED);
+    sd_bus_message* seek = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &seek, service->BusName().c_str(), kPath, kPlayer,
+                                   "Seek");
+    sd_bus_message_append(seek, "x", int64_t{5'000'000});
+    EXPECT_EQ(Call(kPlayer, "Seek", seek), "");
+    EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), "Playing");
+
+    EXPECT_EQ(Call(kRoot, "Raise"), "");
+    EXPECT_FALSE(h.application.Terminated());
+    EXPECT_EQ(Call(kRoot, "Quit"), "");
+    EXPECT_TRUE(h.application.Terminated());
+}
+
+}  // namespace
+}  // namespace vantrel::app
