@@ -1,5 +1,6 @@
 // 100,000 random key-downs through the application's loop into the main form, with frames drawn
-// between bursts: the keys the program knows and others, with and without Alt, Shift and Ctrl,
+// between bursts: the keys the program knows (the media keys among them) and others, with and
+// without Alt, Shift and Ctrl,
 // first presses and auto-repeats, while the display now and then refuses the full-screen mode.
 // After every key the form must agree with a small model of the key rules, the audio library
 // must have seen exactly the calls that key asks for, and the display must show full-screen
@@ -32,11 +33,15 @@ constexpr uint32_t kSeed = 20240611;
 
 // Virtual-key codes the program has no command for, as the window layer reports them.
 constexpr uint16_t kOtherKeys[] = {0, 8, 9, 32, 37, 39, 'A', 'M', 'Z', '0', '9'};
+constexpr uint16_t kMediaKeys[] = {window::kVkMediaPlayPause, window::kVkMediaNextTrack,
+                                   window::kVkMediaPrevTrack, window::kVkMediaStop};
 
 // The key rules, kept apart from the form's own code.
 struct Model {
     int selected = 1;
     bool full_screen = false;
+    int playing = 1;  // the track started last; 0 after Stop
+    bool paused = false;
 };
 
 class KeyStorm {
@@ -56,8 +61,10 @@ class KeyStorm {
             event.key = window::kVkUp;
         } else if (pick < 75) {
             event.key = window::kVkReturn;
-        } else if (pick < 90) {
+        } else if (pick < 84) {
             event.key = kOtherKeys[Uniform(0, std::size(kOtherKeys) - 1)];
+        } else if (pick < 90) {
+            event.key = kMediaKeys[Uniform(0, std::size(kMediaKeys) - 1)];
         } else {
             event.key = static_cast<uint16_t>(Uniform(0, 0xFFFF));
             if (event.key == window::kVkEscape) event.key = 0;
@@ -163,6 +170,18 @@ class KeyStorm {
         return {std::move(name), std::move(args)};
     }
 
+    // The calls that start the selected track, which then plays.
+    std::vector<RecordedCall> PlaySelected() {
+        model_.playing = model_.selected;
+        model_.paused = false;
+        const assets::EmbeddedModule& module = assets::TrackModules()[model_.selected - 1];
+        const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(module.data));
+        return {Call("MusicFree"),
+                Call("MusicLoad",
+                     {-1, address, static_cast<int64_t>(module.size), 0, music::kLoadFlags}),
+                Call("MusicPlay")};
+    }
+
     // Moves the model on by one key; returns the library calls that key must make.
     std::vector<RecordedCall> Apply(const Event& event) {
         switch (event.key) {
@@ -174,6 +193,23 @@ class KeyStorm {
                 return {};
             case window::kVkReturn:
                 break;
+            case window::kVkMediaNextTrack:
+                if (model_.selected == 14) return {};
+                ++model_.selected;
+                return PlaySelected();
+            case window::kVkMediaPrevTrack:
+                if (model_.selected == 1) return {};
+                --model_.selected;
+                return PlaySelected();
+            case window::kVkMediaPlayPause:
+                if (model_.playing == 0) return PlaySelected();
+                model_.paused = !model_.paused;
+                return {Call(model_.paused ? "MusicPause" : "MusicResume")};
+            case window::kVkMediaStop:
+                if (model_.playing == 0) return {};
+                model_.playing = 0;
+                model_.paused = false;
+                return {Call("MusicFree")};
             default:
                 return {};
         }
@@ -188,12 +224,7 @@ class KeyStorm {
             }
             return {};
         }
-        const assets::EmbeddedModule& module = assets::TrackModules()[model_.selected - 1];
-        const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(module.data));
-        return {Call("MusicFree"),
-                Call("MusicLoad",
-                     {-1, address, static_cast<int64_t>(module.size), 0, music::kLoadFlags}),
-                Call("MusicPlay")};
+        return PlaySelected();
     }
 
     void CheckState(const Event& event) {
@@ -202,6 +233,8 @@ class KeyStorm {
         ASSERT_LE(form_.Tracks.SelectedTrack, 14) << where;
         ASSERT_EQ(form_.Tracks.SelectedTrack, model_.selected) << where;
         ASSERT_EQ(form_.FullScreen, model_.full_screen) << where;
+        ASSERT_EQ(form_.Audio.PlayingTrack, model_.playing) << where;
+        ASSERT_EQ(form_.Audio.Paused, model_.paused) << where;
         ASSERT_EQ(form_.FullScreen, !display_.showing_registry) << where;
         if (form_.FullScreen) {
             ASSERT_EQ(display_.modes[display_.shown].pels_width, 400u) << where;
