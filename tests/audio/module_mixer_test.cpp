@@ -118,7 +118,7 @@ class MixerPauseTest : public ::testing::TestWithParam<RampCase> {};
 // both fade, so nothing clicks; without it they cut.
 TEST_P(MixerPauseTest, PauseHoldsTheSongAndUnpausePlaysItOn) {
     const bool ramp = GetParam().ramp;
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, ramp);
     ASSERT_TRUE(mixer);
     const size_t ramp_frames = ramp ? mixer->ramp_frames() : 0;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Ramp, MixerPauseTest,
 // Pause and Unpause act only on a song that plays or is paused; a stop during the fade to a
 // pause goes on fading from there, and a stop while paused ends at once.
 TEST(ModuleMixerTest, PauseOnlyActsOnAPlayingSongAndAStopEndsIt) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, true);
     ASSERT_TRUE(mixer);
     mixer->Pause();

@@ -150,7 +150,7 @@ TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
 // Pause silences the device with a fade and Resume plays the song on from the first frame not
 // heard, with a fade-in: no click either way, nothing skipped and nothing played twice.
 TEST_F(LibraryTest, PauseSilencesAndResumePlaysOnWhereTheSongWasHeld) {
-    const std::vector<uint8_t> song = WriteXm(ChordSong());
+    const std::vector<uint8_t> song = FixtureModule("chords");
     const Frames ref = RenderReference(song, true, 4 * kRate);
     constexpr size_t kCompare = kRate / 5;
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
