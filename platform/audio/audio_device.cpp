@@ -13,7 +13,7 @@ namespace {
 
 // How long a close waits for SDL's audio thread. A sound server that has stopped answering
 // leaves that thread blocked in a write, and SDL's close would wait for it without end.
-constexpr auto kCloseLimit = std::chrono::seconds(1);
+constexpr auto kCloseLimit = std::chrono::milliseconds(500);
 
 // Set once a close was given up on. SDL's audio is then never quit: quitting closes every
 // device SDL still lists, and would wait for the same blocked thread.

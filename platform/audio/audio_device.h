@@ -37,8 +37,9 @@ class AudioDevice {
     SDL_AudioDeviceID id() const { return id_; }
     void Unpause() const;
     // Waits for a running callback to return, then releases the device. A device whose audio
-    // thread does not let go within a second (its sound server stopped answering) is abandoned:
-    // its close goes on by itself, and SDL's audio stays started for the rest of the process.
+    // thread does not let go within half a second (its sound server stopped answering) is
+    // abandoned: its close goes on by itself, and SDL's audio stays started for the rest of the
+    // process.
     void Close();
 
   private:

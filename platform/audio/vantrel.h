@@ -75,8 +75,8 @@ VANTREL_API void VANTREL_MusicFree(void);
 
 /* Stops the music (waiting for the fade-out above), closes the device and releases everything.
  * Harmless without a successful Init and when called twice; Init may follow again. A device
- * whose sound server has stopped answering is not waited for beyond 1 s: it is abandoned, and
- * the process keeps SDL's audio started until it ends. */
+ * whose sound server has stopped answering is not waited for beyond half a second: it is
+ * abandoned, and the process keeps SDL's audio started until it ends. */
 VANTREL_API void VANTREL_Free(void);
 
 #ifdef __cplusplus
