@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/main_form.h"
 #include "app/mpris_service.h"
+#include "assets/images/program_icon.h"
 #include "platform/display/sdl_display_settings.h"
 #include "platform/window/desktop_scale.h"
 #include "platform/window/sdl_message_box.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
         return Fail(std::string("cannot create the main window: ") + backend.LastError());
     }
+    backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize));
     display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
     window::Application application(backend);
     // Declared after the application and the backend, so that it is destroyed, running the

@@ -1,7 +1,7 @@
 # Install rules and the Debian package. `cmake --install` puts the program in bin, the audio
 # library in a private lib/vantrel-n-beeps (found through the program's run path, relative to
-# the program, so the installed tree can move), the desktop entry and the icons made from the
-# logo. vantrel-dump, the song compiler and the tests stay in the build tree.
+# the program, so the installed tree can move), the desktop entry and the program's icons.
+# vantrel-dump, the song compiler and the tests stay in the build tree.
 include(GNUInstallDirs)
 
 set(VANTREL_PRIVATE_LIBDIR lib/vantrel-n-beeps)
@@ -15,8 +15,8 @@ install(TARGETS vantrel LIBRARY DESTINATION ${VANTREL_PRIVATE_LIBDIR} NAMELINK_S
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VANTREL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The icons, drawn from the banner's logo at build time by vantrel-dump.
-set(VANTREL_ICON_SIZES 48 128 256)
+# The program's icon at the sizes desktops ask for, drawn at build time by vantrel-dump.
+set(VANTREL_ICON_SIZES 16 24 32 48 64 128 256)
 set(icon_files "")
 foreach(size IN LISTS VANTREL_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${VANTREL_APP_ID}.png)

@@ -135,6 +135,18 @@ void SdlWindowBackend::Raise() {
     SDL_RaiseWindow(window_.get());
 }
 
+void SdlWindowBackend::SetIcon(const paint::Bitmap32& icon) {
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    // The surface only lends the bitmap's pixels to SDL, which copies them into the window's
+    // icon property.
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<paint::Color32*>(icon.ScanLine(0)), icon.Width(), icon.Height(), 32,
+        icon.Width() * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
+}
+
 void SdlWindowBackend::SetCaption(std::string_view caption) {
     std::string title(caption);
     SDL_SetWindowTitle(window_.get(), title.c_str());

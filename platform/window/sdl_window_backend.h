@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/paint/bitmap32.h"
 #include "platform/window/sdl_frame_presenter.h"
 #include "platform/window/window.h"
 
@@ -56,6 +57,9 @@ class SdlWindowBackend : public WindowBackend {
 
     // Safe from any thread: queues a Wake event, which also ends a WaitEvent that blocks.
     void Wake() const;
+
+    // The icon that window managers show for the window (task lists, window switchers).
+    void SetIcon(const paint::Bitmap32& icon);
 
     // The scaled full-screen presentation. While it is on, the form's position and border
     // describe the window it will return to, so they are kept aside and applied on leaving.

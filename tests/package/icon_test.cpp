@@ -1,110 +1,141 @@
-// The desktop icon drawn from the banner's logo: which pixels count as the logo, where the
-// scaled logo lands on the square, and that scaling keeps every stroke's share of the light.
+// The program's icon must read as "#02" at every installed size, 16 px included: the lettering
+// covers a good share of the square, spans most of its width, and stays three separate
+// characters with the holes of '#' and '0' open, instead of running into one blur.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
+#include <algorithm>
+#include <vector>
 
-#include "assets/images/image_list.h"
+#include "assets/images/program_icon.h"
 #include "platform/paint/color32.h"
-#include "tools/dump/dump_icon.h"
 
-namespace vantrel::dump {
+namespace vantrel::assets {
 namespace {
 
-using paint::Bitmap32;
-using paint::OpaqueColor;
-using paint::Rect;
-
-
-// A black 400 x 57 banner with the grey frame row under the logo rows, as the real one has.
-Bitmap32 BlackBanner() {
-    Bitmap32 banner(400, 57);
-    banner.Clear(paint::kOpaqueBlack);
-    for (int x = 0; x < 400; ++x) banner.SetPixel(x, 54, OpaqueColor(0x444444));
-    return banner;
+// Lettering is the blue chrome: lit, and at least as blue as it is red. The checkerboard's
+// squares are redder than blue, the outline and the other squares black.
+bool IsInk(paint::Color32 c) {
+    return (c & 0xFFFFFF) != 0 && paint::BlueOf(c) >= paint::RedOf(c);
 }
 
-void FillRect(Bitmap32& bitmap, Rect r, paint::Color32 c) {
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) bitmap.SetPixel(x, y, c);
-}
+struct Letter {
+    int left, right;  // columns, right exclusive
+    int holes;        // enclosed regions without ink
+};
 
-double MeanRed(const Bitmap32& bitmap, Rect r) {
-    double sum = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) sum += paint::RedOf(bitmap.Pixel(x, y));
-    return sum / (r.Width() * r.Height());
-}
+struct Reading {
+    double ink_share = 0;
+    int ink_width = 0, ink_height = 0;  // the bounding box of all lettering
+    std::vector<Letter> letters;        // left to right
+};
 
-TEST(LogoBounds, TakesOnlyTheLogoRowsInk) {
-    Bitmap32 banner = BlackBanner();
-    banner.SetPixel(5, 2, paint::kOpaqueWhite);  // above the logo rows
-    banner.SetPixel(50, 10, OpaqueColor(0x000001));
-    banner.SetPixel(300, 50, OpaqueColor(0x102030));
-    banner.SetPixel(120, 6, paint::kOpaqueWhite);
-    EXPECT_EQ(LogoBounds(banner), (Rect{50, 6, 301, 51}));
-}
+// Splits the icon's lettering into 8-connected pieces and counts, for each, the regions of
+// other pixels it encloses (4-connected, not reaching the border).
+Reading Read(const paint::Bitmap32& icon) {
+    const int size = icon.Width();
+    std::vector<int> label(static_cast<std::size_t>(size * size), -1);
+    auto at = [&](int x, int y) -> int& { return label[static_cast<std::size_t>(y * size + x)]; };
+    auto ink = [&](int x, int y) { return IsInk(icon.Pixel(x, y)); };
 
-TEST(LogoBounds, EmptyWhenTheLogoRowsAreBlack) {
-    Bitmap32 banner = BlackBanner();
-    EXPECT_TRUE(LogoBounds(banner).Empty());
-    EXPECT_TRUE(MakeIcon(banner, 48).Empty());
-}
-
-TEST(MakeIcon, CentresTheLogoAtTheSquaresWidthLessTheMargin) {
-    // A 160 x 20 white logo becomes 42 x 5 on a 48 px square (margin 3): rows 21 to 25.
-    Bitmap32 banner = BlackBanner();
-    FillRect(banner, {40, 10, 200, 30}, paint::kOpaqueWhite);
-    const Bitmap32 icon = MakeIcon(banner, 48);
-    ASSERT_EQ(icon.Width(), 48);
-    ASSERT_EQ(icon.Height(), 48);
-    for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 48; ++x) {
-            const bool inside = x >= 3 && x < 45 && y >= 21 && y < 26;
-            ASSERT_EQ(icon.Pixel(x, y), inside ? paint::kOpaqueWhite : paint::kOpaqueBlack) << x << "," << y;
-        }
-    }
-}
-
-TEST(MakeIcon, ThinStrokesKeepTheirShareOfTheLight) {
-    // Vertical one-pixel lines every 7 columns: picking one source pixel per icon pixel would
-    // lose most of them; averaging areas keeps the logo's mean brightness.
-    Bitmap32 banner = BlackBanner();
-    for (int x = 33; x < 369; x += 7) FillRect(banner, {x, 6, x + 1, 51}, paint::kOpaqueWhite);
-    const Rect logo = LogoBounds(banner);
-    const double logo_mean = MeanRed(banner, logo);
-    for (int size : {48, 128, 256}) {
-        const Bitmap32 icon = MakeIcon(banner, size);
-        const int margin = size / 16;
-        const int width = size - 2 * margin;
-        const int height = static_cast<int>(
-            std::lround(static_cast<double>(logo.Height()) * width / logo.Width()));
-        const int top = (size - height) / 2;
-        EXPECT_NEAR(MeanRed(icon, {margin, top, margin + width, top + height}), logo_mean, 1.0)
-            << size;
-    }
-}
-
-TEST(MakeIcon, TheProgramsBannerGivesOpaqueIconsWithInk) {
-    const paint::Bitmap32List images = assets::CreateImageList();
-    const Bitmap32& banner = images.Bitmap(assets::kTopBanner);
-    for (int size : {48, 128, 256}) {
-        const Bitmap32 icon = MakeIcon(banner, size);
-        ASSERT_EQ(icon.Width(), size);
-        ASSERT_EQ(icon.Height(), size);
-        bool ink = false;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                ASSERT_EQ(paint::AlphaOf(icon.Pixel(x, y)), 255);
-                ink = ink || (icon.Pixel(x, y) & 0xFFFFFF) != 0;
+    // Fills from (x, y) over pixels of the same kind, giving them `id`.
+    auto fill = [&](int x0, int y0, int id, bool of_ink) {
+        std::vector<std::pair<int, int>> stack{{x0, y0}};
+        at(x0, y0) = id;
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (!of_ink && dx != 0 && dy != 0) continue;
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= size || ny >= size) continue;
+                    if (at(nx, ny) != -1 || ink(nx, ny) != of_ink) continue;
+                    at(nx, ny) = id;
+                    stack.push_back({nx, ny});
+                }
             }
         }
-        EXPECT_TRUE(ink) << size;
-        EXPECT_EQ(icon.Pixel(0, 0), paint::kOpaqueBlack);
-        EXPECT_EQ(icon.Pixel(size - 1, size - 1), paint::kOpaqueBlack);
+    };
+
+    Reading reading;
+    int ink_count = 0, left = size, right = 0, top = size, bottom = 0;
+    std::vector<Letter> pieces;
+    for (int x = 0; x < size; ++x) {  // column by column, so pieces come left to right
+        for (int y = 0; y < size; ++y) {
+            if (!ink(x, y)) continue;
+            ++ink_count;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            if (at(x, y) == -1) {
+                fill(x, y, static_cast<int>(pieces.size()), true);
+                pieces.push_back({x, x + 1, 0});
+            }
+            Letter& piece = pieces[static_cast<std::size_t>(at(x, y))];
+            piece.right = std::max(piece.right, x + 1);
+        }
     }
+    // The background reachable from the border; whatever else is left is a hole, owned by the
+    // piece of ink just left of its first pixel.
+    constexpr int kOutside = -2;
+    for (int i = 0; i < size; ++i) {
+        for (const auto& [x, y] : {std::pair{i, 0}, {i, size - 1}, {0, i}, {size - 1, i}}) {
+            if (!ink(x, y) && at(x, y) == -1) fill(x, y, kOutside, false);
+        }
+    }
+    for (int y = 0; y < size; ++y) {
+        for (int x = 1; x < size; ++x) {
+            if (ink(x, y) || at(x, y) != -1) continue;
+            const int owner = at(x - 1, y);
+            fill(x, y, -3, false);
+            if (owner >= 0) ++pieces[static_cast<std::size_t>(owner)].holes;
+        }
+    }
+    reading.ink_share = static_cast<double>(ink_count) / (size * size);
+    reading.ink_width = right - left;
+    reading.ink_height = bottom - top;
+    reading.letters = pieces;
+    return reading;
+}
+
+TEST(ProgramIcon, ReadsAsHashZeroTwoAtEverySize) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const paint::Bitmap32 icon = MakeProgramIcon(size);
+        ASSERT_EQ(icon.Width(), size);
+        ASSERT_EQ(icon.Height(), size);
+        const Reading reading = Read(icon);
+        ASSERT_EQ(reading.letters.size(), 3u) << size << " px: the lettering runs together";
+        const int holes[] = {1, 1, 0};  // '#', '0', '2'
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(reading.letters[i].holes, holes[i]) << size << " px, letter " << i;
+        }
+        EXPECT_GE(reading.ink_share, 0.2) << size << " px";
+        EXPECT_GE(reading.ink_width, size * 8 / 10) << size << " px";
+        EXPECT_GE(reading.ink_height, size / 2) << size << " px";
+    }
+}
+
+TEST(ProgramIcon, OpaqueWithTheCheckerboardAtTopAndBottom) {
+    for (int size : {16, 48}) {
+        const paint::Bitmap32 icon = MakeProgramIcon(size);
+        int red_top = 0, red_bottom = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const paint::Color32 c = icon.Pixel(x, y);
+                ASSERT_EQ(paint::AlphaOf(c), 255) << x << "," << y;
+                const bool red = paint::RedOf(c) > paint::BlueOf(c);
+                if (red && y < size / 8) ++red_top;
+                if (red && y >= size - size / 8) ++red_bottom;
+            }
+        }
+        // Half of each two-cell row of squares is coloured.
+        EXPECT_EQ(red_top, size * size / 16) << size;
+        EXPECT_EQ(red_bottom, size * size / 16) << size;
+    }
+}
+
+TEST(ProgramIcon, NoIconOutsideItsSizes) {
+    for (int size : {0, 15, 1025, -16}) EXPECT_TRUE(MakeProgramIcon(size).Empty()) << size;
 }
 
 }  // namespace
-}  // namespace vantrel::dump
+}  // namespace vantrel::assets

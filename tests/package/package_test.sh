@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 files=$(dpkg -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | paste -sd ' ')
 want="./usr/bin/vantrel-n-beeps ./usr/lib/vantrel-n-beeps/libvantrel.so"
 want+=" ./usr/share/applications/vantrel-n-beeps.desktop"
-for size in 128 256 48; do
+for size in 128 16 24 256 32 48 64; do
     want+=" ./usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png"
 done
 [[ "$files" == "$want" ]] || fail "the package holds: $files"
@@ -64,7 +64,7 @@ for want in libsdl2-2.0-0 libopenmpt0 libsystemd0; do
 done
 [[ "$depends" != *libpng* ]] || fail "Depends names the PNG library"
 
-for size in 48 128 256; do
+for size in 16 24 32 48 64 128 256; do
     got=$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png")
     [[ "$got" == "${size}x${size}" ]] || fail "the ${size} px icon is $got"
 done

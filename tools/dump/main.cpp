@@ -7,7 +7,7 @@
 //                              the back buffer right after frame N (0 = the first frame after
 //                              start-up), with the menu cursor on track T (from 1, default 1)
 //   vantrel-dump icon SIZE FILE
-//                              the desktop icon, SIZE x SIZE pixels (16 to 1024), as a PNG
+//                              the program's icon, SIZE x SIZE pixels (16 to 1024), as a PNG
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/images/program_icon.h"
 #include "music/track_table.h"
 #include "tools/dump/dump_assets.h"
 #include "tools/dump/dump_frames.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "frames") == 0 && argc >= 3) return Frames(argc, argv);
     if (std::strcmp(argv[1], "icon") == 0 && argc == 4) {
         long size = 0;
-        if (!ParseNumber(argv[2], 16, 1024, size)) {
-            std::fprintf(stderr, "vantrel-dump: the icon size runs from 16 to 1024\n");
+        if (!ParseNumber(argv[2], vantrel::assets::kMinIconSize, vantrel::assets::kMaxIconSize,
+                         size)) {
+            std::fprintf(stderr, "vantrel-dump: the icon size runs from %d to %d\n",
+                         vantrel::assets::kMinIconSize, vantrel::assets::kMaxIconSize);
             return 2;
         }
         return vantrel::dump::DumpIcon(static_cast<int>(size), argv[3]) ? 0 : 1;
