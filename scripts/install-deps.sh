@@ -23,8 +23,9 @@ test_packages=(
   pulseaudio
   # tests: the media controls on a private session bus, called and watched from outside
   dbus-daemon dbus-bin
-  # the package test checks the desktop entry with desktop-file-validate
-  desktop-file-utils
+  # the package test checks the desktop entry with desktop-file-validate and the whole
+  # package with lintian
+  desktop-file-utils lintian
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its
   # sanitizer runtimes; g++ brings AddressSanitizer, UBSan and ThreadSanitizer itself
   clang libclang-rt-14-dev

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from the build tree; it declares the
 # libraries its files load and no others; it stays under 8 MB (the songs' samples are the bulk
-# of it); it holds the program, its audio library, the desktop
-# entry and the icons and nothing else. Unpacked into a scratch root, the program there loads
-# the unpacked audio library (not the build tree's, not one in the current directory), opens
-# its window, plays track 1 and ends with exit code 0 on the window manager's close request.
+# of it); it holds the program, its audio library, the desktop entry, the icons, the manual
+# page, the changelog and the copyright and nothing else, and lintian finds no fault in it.
+# Unpacked into a scratch root, the program there loads the unpacked audio library (not the
+# build tree's, not one in the current directory), opens its window, plays track 1 and ends
+# with exit code 0 on the window manager's close request.
 BUILD_DIR=$(cd "$1" && pwd)
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -23,13 +24,31 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n "$(field Version)" && -n "$(field Maintainer)" && -n "$(field Description)" ]] ||
     fail "a required field is empty"
 
+# The private library lies in the architecture's own library folder.
+PRIVATE_LIB=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel-n-beeps/libvantrel.so
 files=$(dpkg -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | paste -sd ' ')
-want="./usr/bin/vantrel-n-beeps ./usr/lib/vantrel-n-beeps/libvantrel.so"
+want="./usr/bin/vantrel-n-beeps ./$PRIVATE_LIB"
 want+=" ./usr/share/applications/vantrel-n-beeps.desktop"
+want+=" ./usr/share/doc/vantrel-n-beeps/changelog.gz ./usr/share/doc/vantrel-n-beeps/copyright"
 for size in 128 16 24 256 32 48 64; do
     want+=" ./usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png"
 done
+want+=" ./usr/share/man/man6/vantrel-n-beeps.6.gz"
 [[ "$files" == "$want" ]] || fail "the package holds: $files"
+
+# lintian finds nothing at error or warning level, and among its infos no missing hardening
+# (fortified calls, stack protector, PIE, RELRO, BIND_NOW).
+lintian_report=$(lintian --tag-display-limit 0 --display-info "$deb" 2>&1 |
+    grep -E '^[EW]: |hardening-' || true)
+[[ -z "$lintian_report" ]] || fail "lintian: $lintian_report"
+# The changelog's latest entry is this version.
+latest=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vantrel-n-beeps/changelog.gz |
+    gzip -dc | sed -n '1s/^vantrel-n-beeps (\(.*\)).*/\1/p')
+[[ "$latest" == "$(field Version)" ]] || fail "the changelog's latest version is '$latest'"
+# No maintainer scripts: a private library needs no linker cache update.
+for script in postinst postrm preinst prerm; do
+    ! dpkg-deb -I "$deb" "$script" >/dev/null 2>&1 || fail "the package runs a $script"
+done
 
 ROOT="$WORK/root"
 dpkg -x "$deb" "$ROOT"
@@ -77,11 +96,12 @@ icon_name=$(sed -n 's/^Icon=//p' "$entry")
     fail "Icon=$icon_name names no installed icon"
 
 APP="$ROOT/usr/bin/vantrel-n-beeps"
-readelf -d "$APP" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\./lib/vantrel-n-beeps\]' ||
+private_dir=${PRIVATE_LIB#usr/}
+readelf -d "$APP" | grep -qF "Library runpath: [\$ORIGIN/../${private_dir%/*}]" ||
     fail "run path: $(readelf -d "$APP" | grep -E 'RPATH|RUNPATH')"
 unset LD_LIBRARY_PATH
 resolved=$(ldd "$APP" | awk '$1 == "libvantrel.so" {print $3}')
-[[ "$(realpath "$resolved")" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
+[[ "$(realpath "$resolved")" == "$(realpath "$ROOT/$PRIVATE_LIB")" ]] ||
     fail "libvantrel.so resolves to '$resolved'"
 
 # Started from a directory holding a libvantrel.so that refuses to work, so picking up the
@@ -92,7 +112,7 @@ start_app disk
 cd - >/dev/null
 main_window >/dev/null || fail "no main window"
 loaded=$(awk '/libvantrel\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u)
-[[ "$loaded" == "$(realpath "$ROOT/usr/lib/vantrel-n-beeps/libvantrel.so")" ]] ||
+[[ "$loaded" == "$(realpath "$ROOT/$PRIVATE_LIB")" ]] ||
     fail "the program loaded '$loaded'"
 
 wait_for_sound 2 5
