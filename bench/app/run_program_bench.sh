@@ -6,7 +6,8 @@
 # Down+Enter switch ten tracks; the time from sending each Enter to the new track's first sound
 # at the sink (median and range); and cold start to the first presented frame (median and
 # range). Then the path the program picks by itself, its dropouts with both cores kept busy,
-# and the share of a core in full screen at 1920 x 1080 on the software path.
+# its share of a core and frames drawn while minimised, and the share of a core in full screen
+# at 1920 x 1080 on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
@@ -196,6 +197,22 @@ stop_program
 echo "Both cores busy, ${LOADED_SECONDS} s: $("$MEASURE" gaps "$WORK/capture.raw" \
     "$WORK/capture.clock" "$l0" "$l1") dropouts; ${fps} frames a second, p99 ${p99} ms," \
     "max ${max} ms"
+
+start_probed ""
+wid=$(main_window) || fail "no main window"
+sleep 2
+xdotool windowminimize "$wid"
+sleep 1
+m0=$EPOCHREALTIME
+c0=$(ticks)
+sleep "$STEADY"
+c1=$(ticks)
+m1=$EPOCHREALTIME
+stop_program
+awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$m0" -v t1="$m1" \
+    -v frames="$(awk -v t0="$m0" -v t1="$m1" '$1 >= t0 && $1 <= t1' "$WORK/presents" | wc -l)" \
+    'BEGIN{printf "Minimised, track 1 playing: %.1f %% of one core, %d frames in %.0f s\n",
+        100 * c / hz / (t1 - t0), frames, t1 - t0}'
 
 kill "$WM_PID" "$XVFB_PID" 2>/dev/null || true
 wait "$WM_PID" "$XVFB_PID" 2>/dev/null || true
