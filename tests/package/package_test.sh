@@ -67,7 +67,8 @@ needed_packages() {
     find "$ROOT" -type f | while read -r file; do
         readelf -h "$file" >/dev/null 2>&1 || continue
         for so in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-            [[ "$so" == libvantrel.so ]] && continue
+            # The audio library is the package's own; the dynamic loader is the C library's.
+            [[ "$so" == libvantrel.so || "$so" == ld-linux* ]] && continue
             owner "$(ldd "$file" | awk -v so="$so" '$1 == so {print $3}')"
         done
     done | sort -u | paste -sd ' '
