@@ -353,8 +353,11 @@ std::string MprisService::Connection::Publish() {
 void MprisService::Connection::Serve() {
     if (broken_) return;
     if (watcher_->Fired()) {
+        // Announce after every message handled, so a change's signal leaves right after the
+        // reply to the call that made it, before any later call in the same batch is answered.
         int r = 0;
         while ((r = sd_bus_process(bus_, nullptr)) > 0) {
+            Announce();
         }
         if (r < 0) {
             broken_ = true;
