@@ -32,9 +32,13 @@ echo "== ThreadSanitizer: the audio library"
 configure build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build build-tsan -j "$jobs" --target vantrel_library_tests vantrel_mixer_tests \
     vantrel-outside-modules
+# The held-audio-thread test takes SDL's device lock on the test thread to stand for a busy
+# audio thread and then calls the library; ThreadSanitizer counts that as a lock order that
+# the program itself never takes, so that one test runs in the ordinary build only.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure --timeout 900 \
-    -R '^(Ramp/MixerRampTest|ModuleMixerTest|LibraryTest|Flags/Library|Cases/LibraryInit|robust_outside_modules)'
+    -R '^(Ramp/MixerRampTest|ModuleMixerTest|LibraryTest|Flags/Library|Cases/LibraryInit|robust_outside_modules)' \
+    -E 'SwitchesWhileTheAudioThreadIsHeld'
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
 fuzz_flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
