@@ -1,8 +1,10 @@
 #include "platform/audio/bounded_open.h"
 
+#include <SDL.h>
+
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace vantrel::audio {
 
@@ -46,13 +48,31 @@ void RunOpen(const std::shared_ptr<PendingOpen>& pending, int device, int rate) 
     pending->finished_signal.notify_all();
 }
 
+struct OpenRequest {
+    std::shared_ptr<PendingOpen> pending;
+    int device;
+    int rate;
+};
+
+int RunOpenThread(void* data) {
+    const std::unique_ptr<OpenRequest> request(static_cast<OpenRequest*>(data));
+    RunOpen(request->pending, request->device, request->rate);
+    return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<MusicPlayer> OpenPlayerWithin(int device, int rate,
                                               std::chrono::milliseconds limit) {
     if (GivenUpOpenRuns()) return nullptr;
     auto pending = std::make_shared<PendingOpen>();
-    std::thread(RunOpen, pending, device, rate).detach();
+    // An SDL thread rather than a plain one: SDL keeps data per thread (its error text) and
+    // frees it only when a thread of its own ends.
+    auto request = std::make_unique<OpenRequest>(OpenRequest{pending, device, rate});
+    SDL_Thread* thread = SDL_CreateThread(RunOpenThread, "vantrel-open", request.get());
+    if (thread == nullptr) return nullptr;
+    request.release();  // the thread owns it now
+    SDL_DetachThread(thread);
     std::unique_lock lock(pending->mutex);
     if (pending->finished_signal.wait_for(lock, limit, [&] { return pending->finished; })) {
         return std::move(pending->player);
