@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/dsp/biquad.h"
+
 namespace vantrel::modwriter {
 
 enum class Format { kXm, kIt };
@@ -30,7 +32,7 @@ enum class Wave {
     kTom,
 };
 enum class NoiseColour { kWhite, kPink, kBrown };
-enum class FilterType { kLowPass, kHighPass, kBandPass };
+using dsp::FilterType;
 
 // One FM operator: a sine at `ratio` times the note, its level shaped by its own envelope.
 // A modulator's level is its modulation index (radians), a carrier's its share of the output.

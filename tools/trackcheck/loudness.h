@@ -8,24 +8,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "tools/dsp/biquad.h"
+
 namespace vantrel::trackcheck {
 
 // Loudness that stands for silence: below every gate.
 constexpr double kSilenceLufs = -200.0;
 
-// A biquad in direct form I; coefficients normalised so that a0 = 1.
-struct Biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double Process(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
+using dsp::Biquad;
 
 // The two K-weighting stages for one channel at `rate` Hz.
 class KWeighting {
