@@ -1,6 +1,6 @@
 // The analyser's measurements on signals whose answers are known: the crest factor of a sine,
 // the width of mono, one-sided and out-of-phase sound, a DC offset, the spectral centroid and
-// bandwidth of a sine and of white noise, and the gap and jump at a loop seam.
+// bandwidth of a sine and of white noise, and the gap, jump and click at a loop seam.
 #include "tools/trackcheck/audio_analysis.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,24 @@ TEST_P(KnownAnswers, AreMeasured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KnownAnswers, ::testing::ValuesIn(kKnown));
+
+// A tone over a quiet hiss, 10 s before the seam and 5 s after; after the seam everything is
+// moved by `step` (full scale 1), a jump like a loop that restarts on another sample value.
+double SeamClickDb(double step) {
+    std::vector<float> audio = Tone(kRate, 440, {{10, -10}});
+    const std::vector<float> after = Tone(kRate, 440, {{5, -10}}, 1.0, step);
+    audio.insert(audio.end(), after.begin(), after.end());
+    const std::vector<float> hiss = WhiteNoise(audio.size() / 2, 0.003);
+    for (size_t i = 0; i < audio.size(); ++i) audio[i] += hiss[i];
+    AudioAnalyser analyser(kRate, 10 * kRate);
+    analyser.Add(audio.data(), audio.size() / 2);
+    return analyser.Finish().seam_click_db;
+}
+
+TEST(Seam, AStepInTheWaveIsAClickAndAContinuousOneIsNot) {
+    EXPECT_LT(SeamClickDb(0.0), 0.0);
+    EXPECT_GT(SeamClickDb(0.2), 6.0);
+}
 
 }  // namespace
 }  // namespace vantrel::trackcheck

@@ -65,13 +65,16 @@ TEST(Measure, UnreadableBytesAreAnError) {
     EXPECT_THROW(Measure("junk.xm", std::vector<uint8_t>(100, 0x55)), std::runtime_error);
 }
 
-TrackStats Good(const std::string& name, double lufs = -18.0) {
+TrackStats Good(const std::string& name, double lufs = -18.0, double seconds = 200.0) {
     TrackStats t;
     t.name = name;
-    t.duration_seconds = 120.0;
+    t.duration_seconds = seconds;
     t.channels = 4;
     t.sound.peak_dbfs = -3.0;
     t.sound.loudness_lufs = lufs;
+    t.sound.loudness_range_lu = 6.0;
+    t.sound.width = 0.08;
+    t.sound.seam_click_db = -6.0;
     return t;
 }
 
@@ -79,6 +82,7 @@ struct Verdict {
     const char* what;
     std::vector<TrackStats> tracks;
     std::vector<std::string> problems;  // each a part of one reported line, in order
+    bool whole_disk = false;
 };
 
 std::vector<TrackStats> With(TrackStats t, void (*change)(TrackStats&)) {
@@ -86,18 +90,50 @@ std::vector<TrackStats> With(TrackStats t, void (*change)(TrackStats&)) {
     return {t};
 }
 
+// 14 tracks of `seconds` each.
+std::vector<TrackStats> Disk(double seconds) {
+    return std::vector<TrackStats>(14, Good("nn.xm", -16.0, seconds));
+}
+
 const Verdict kVerdicts[] = {
     {"all within limits", {Good("01.xm", -18.0), Good("02.it", -16.5)}, {}},
-    {"exactly 90 s", With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 90.0; }), {}},
+    {"exactly 150 s", With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 150.0; }), {}},
     {"too short",
-     With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 89.9; }),
-     {"01.xm: plays 89.9 s, less than 90 s"}},
+     With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 149.9; }),
+     {"01.xm: plays 149.9 s, less than 150 s"}},
+    {"exactly 270 s", With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 270.0; }), {}},
+    {"too long",
+     With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 270.1; }),
+     {"01.xm: plays 270.1 s, more than 270 s"}},
     {"peak exactly at the limit",
      With(Good("01.xm"), [](TrackStats& t) { t.sound.peak_dbfs = -0.5; }),
      {}},
     {"peak too high",
      With(Good("01.xm"), [](TrackStats& t) { t.sound.peak_dbfs = -0.2; }),
      {"01.xm: peak -0.20 dBFS"}},
+    {"loudness range exactly 3 LU",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.loudness_range_lu = 3.0; }),
+     {}},
+    {"too even in loudness",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.loudness_range_lu = 2.9; }),
+     {"01.xm: loudness range 2.9 LU, less than 3 LU"}},
+    {"width exactly 0.03", With(Good("01.xm"), [](TrackStats& t) { t.sound.width = 0.03; }), {}},
+    {"too narrow",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.width = 0.029; }),
+     {"01.xm: width 0.029, less than 0.03"}},
+    {"DC exactly at the limit", With(Good("01.xm"), [](TrackStats& t) { t.sound.dc = 0.005; }), {}},
+    {"too much DC",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.dc = 0.0051; }),
+     {"01.xm: DC 0.0051, more than 0.005"}},
+    {"a 0.05 s gap at the seam",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.seam_gap_seconds = 0.05; }),
+     {}},
+    {"a longer gap at the seam",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.seam_gap_seconds = 0.06; }),
+     {"01.xm: silent for 0.06 s at the loop seam"}},
+    {"a click at the seam",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.seam_click_db = 0.0; }),
+     {"01.xm: clicks at the loop seam: 0.0 dB"}},
     {"silent channels",
      With(Good("03.xm"),
           [](TrackStats& t) {
@@ -112,6 +148,9 @@ const Verdict kVerdicts[] = {
      {With(Good("01.xm"), [](TrackStats& t) { t.duration_seconds = 10; })[0],
       With(Good("02.xm"), [](TrackStats& t) { t.silent_channels = {4}; })[0]},
      {"01.xm: plays 10.0 s", "02.xm: no note in channel 4"}},
+    {"a disk of 45 minutes", Disk(193.0), {}, true},
+    {"a short disk", Disk(190.0), {"the disk plays 44.3 min, less than 45 min"}, true},
+    {"a short set that is not the whole disk", Disk(190.0), {}, false},
 };
 
 void PrintTo(const Verdict& v, std::ostream* os) {
@@ -121,7 +160,7 @@ void PrintTo(const Verdict& v, std::ostream* os) {
 class Verdicts : public ::testing::TestWithParam<Verdict> {};
 
 TEST_P(Verdicts, ReportEachFault) {
-    const std::vector<std::string> got = Problems(GetParam().tracks);
+    const std::vector<std::string> got = Problems(GetParam().tracks, GetParam().whole_disk);
     ASSERT_EQ(got.size(), GetParam().problems.size()) << (got.empty() ? "" : got[0]);
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_NE(got[i].find(GetParam().problems[i]), std::string::npos) << got[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vantrel::trackcheck {
 namespace {
@@ -9,9 +10,23 @@ namespace {
 constexpr double kQuietPeak = 0.001;  // -60 dBFS
 constexpr size_t kJumpSteps = 30;     // 3 s of 100 ms loudness steps
 constexpr double kFloorLufs = -70.0;  // a silent side of the seam counts as this loud
+constexpr double kClickHz = 4000.0;   // a click is heard as a burst of high frequencies
+constexpr double kClickPercentile = 0.99;
 
 double Dbfs(double level) {
     return level > 0.0 ? 20.0 * std::log10(level) : -200.0;
+}
+
+// The seam's high-band energy against the song's 99th percentile window, in dB.
+double ClickDb(double seam, std::vector<double> windows) {
+    if (windows.empty()) return 0.0;
+    const auto at =
+        windows.begin() +
+        static_cast<std::ptrdiff_t>(kClickPercentile * static_cast<double>(windows.size() - 1));
+    std::nth_element(windows.begin(), at, windows.end());
+    if (seam <= 0.0) return -200.0;
+    if (*at <= 0.0) return 200.0;
+    return 10.0 * std::log10(seam / *at);
 }
 
 }  // namespace
@@ -22,7 +37,13 @@ AudioAnalyser::AudioAnalyser(int rate, size_t seam_frame)
       before_(rate),
       after_(rate),
       spectrum_(rate),
-      block_frames_(static_cast<size_t>(rate) / 100) {}
+      block_frames_(static_cast<size_t>(rate) / 100),
+      high_left_(dsp::FilterType::kHighPass, rate, std::numbers::sqrt2 / 2.0),
+      high_right_(dsp::FilterType::kHighPass, rate, std::numbers::sqrt2 / 2.0),
+      click_frames_(static_cast<size_t>(rate) / 200) {
+    high_left_.SetCutoff(kClickHz);
+    high_right_.SetCutoff(kClickHz);
+}
 
 void AudioAnalyser::Add(const float* stereo, size_t frames) {
     if (frames_seen_ < seam_frame_) {
@@ -54,15 +75,34 @@ void AudioAnalyser::AddFirstPass(const float* stereo, size_t frames) {
         side_energy_ += side * side;
         block_peak_ = std::max(block_peak_, p);
         if (++block_filled_ == block_frames_) EndQuietBlock(false);
+        AddHighBand(frames_seen_ + i, l, r);
     }
 }
 
 void AudioAnalyser::AddAfterSeam(const float* stereo, size_t frames) {
     after_.Add(stereo, frames);
+    const size_t click_end = seam_frame_ + click_frames_ / 2;
+    for (size_t i = 0; i < frames && frames_seen_ + i < click_end; ++i) {
+        AddHighBand(frames_seen_ + i, stereo[2 * i], stereo[2 * i + 1]);
+    }
     for (size_t i = 0; i < frames && !heard_after_; ++i) {
         block_peak_ = std::max(
             {block_peak_, std::abs(double{stereo[2 * i]}), std::abs(double{stereo[2 * i + 1]})});
         if (++block_filled_ == block_frames_) EndQuietBlock(true);
+    }
+}
+
+void AudioAnalyser::AddHighBand(size_t frame, double left, double right) {
+    const double l = high_left_.Process(left), r = high_right_.Process(right);
+    const double energy = l * l + r * r;
+    const size_t half = click_frames_ / 2;
+    if (frame + half >= seam_frame_ && frame < seam_frame_ + half) seam_click_ += energy;
+    if (frame >= seam_frame_) return;
+    click_sum_ += energy;
+    if (++click_filled_ == click_frames_) {
+        click_windows_.push_back(click_sum_);
+        click_sum_ = 0.0;
+        click_filled_ = 0;
     }
 }
 
@@ -102,6 +142,7 @@ AudioStats AudioAnalyser::Finish() const {
     const double before = std::max(kFloorLufs, before_.Window(before_.steps() - tail, tail));
     const double after = std::max(kFloorLufs, after_.Window(0, kJumpSteps));
     s.seam_jump_lu = after - before;
+    s.seam_click_db = ClickDb(seam_click_, click_windows_);
     return s;
 }
 

@@ -1,12 +1,14 @@
 // The measurements of one track's sound, fed as it renders: the first pass up to the seam
 // (where the order list starts again) gives level, loudness, crest, width, spectrum and DC;
-// the seconds after the seam show whether the loop back is heard as a gap or a jump in level.
+// the seconds after the seam show whether the loop back is heard as a gap, a jump in level or a
+// click.
 // Audio is interleaved stereo float, full scale 1. No threading.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "tools/dsp/biquad.h"
 #include "tools/trackcheck/loudness.h"
 #include "tools/trackcheck/spectrum.h"
 
@@ -24,6 +26,9 @@ struct AudioStats {
     double dc = 0.0;                // the larger channel mean, full scale 1
     double seam_gap_seconds = 0.0;  // quiet (under -60 dBFS) on both sides of the seam
     double seam_jump_lu = 0.0;      // the 3 s after the seam against the 3 s before
+    // Energy above 4 kHz in the 5 ms around the seam against the first pass's 99th percentile
+    // of 5 ms windows, in dB: at 0 or over, the seam is among the song's sharpest moments.
+    double seam_click_db = 0.0;
 };
 
 // How much audio after the seam the analyser wants to see.
@@ -39,6 +44,8 @@ class AudioAnalyser {
     void AddFirstPass(const float* stereo, size_t frames);
     void AddAfterSeam(const float* stereo, size_t frames);
     void EndQuietBlock(bool after_seam);
+    // Feeds the click meter frame `frame` of the whole render.
+    void AddHighBand(size_t frame, double left, double right);
 
     int rate_;
     size_t seam_frame_;
@@ -54,6 +61,13 @@ class AudioAnalyser {
     double block_peak_ = 0.0;
     size_t quiet_before_ = 0, quiet_after_ = 0;
     bool heard_after_ = false;
+    // The click meter: both channels high-passed, squared and summed over 5 ms windows.
+    dsp::ResonantFilter high_left_, high_right_;
+    size_t click_frames_;
+    size_t click_filled_ = 0;
+    double click_sum_ = 0.0;
+    std::vector<double> click_windows_;  // of the first pass
+    double seam_click_ = 0.0;            // the window centred on the seam
 };
 
 }  // namespace vantrel::trackcheck

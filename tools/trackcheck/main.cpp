@@ -1,9 +1,10 @@
-// vantrel-trackcheck [--spectrogram DIR] MODULE...: prints a table of each module's length
-// until the order list repeats, channels, peak, integrated loudness, loudness range, crest
-// factor, stereo width, median spectral centroid and bandwidth, DC and the gap and level jump
-// at the loop seam; with --spectrogram also draws DIR/NAME.png per module (sox). Exits with 1
-// (saying why) when a module is too short, peaks too high, has a channel without notes, or
-// when the modules' loudness spreads too far; 2 on a usage or file error.
+// vantrel-trackcheck [--disk] [--spectrogram DIR] MODULE...: prints a table of each module's
+// length until the order list repeats, channels, peak, integrated loudness, loudness range,
+// crest factor, stereo width, median spectral centroid and bandwidth, DC and the gap, level
+// jump and click at the loop seam; with --spectrogram also draws DIR/NAME.png per module (sox).
+// Exits with 1 (saying why) when a module breaks one of the disk's limits (track_stats.h) or
+// the modules' loudness spreads too far, and with --disk (the modules are the whole disk) when
+// they play too short a time together; 2 on a usage or file error.
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,11 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: vantrel-trackcheck [--spectrogram DIR] MODULE...\n";
+constexpr const char* kUsage = "usage: vantrel-trackcheck [--disk] [--spectrogram DIR] MODULE...\n";
 constexpr const char* kUnits =
     "peak dBFS; LUFS integrated (gated); LRA, jump in LU; crest dB; width = side/mid energy; "
-    "centroid, bandwidth in Hz (medians); DC of full scale; gap in s at the loop seam\n";
+    "centroid, bandwidth in Hz (medians); DC of full scale; gap in s at the loop seam; click in "
+    "dB against the song's 99th percentile above 4 kHz\n";
 
 }  // namespace
 
@@ -26,14 +28,19 @@ int main(int argc, char** argv) {
     namespace tc = vantrel::trackcheck;
     namespace fs = std::filesystem;
     int first = 1;
+    bool whole_disk = false;
+    if (argc > first && std::string(argv[first]) == "--disk") {
+        whole_disk = true;
+        ++first;
+    }
     fs::path picture_dir;
-    if (argc > 1 && std::string(argv[1]) == "--spectrogram") {
-        if (argc < 3) {
+    if (argc > first && std::string(argv[first]) == "--spectrogram") {
+        if (argc < first + 2) {
             std::cerr << kUsage;
             return 2;
         }
-        picture_dir = argv[2];
-        first = 3;
+        picture_dir = argv[first + 1];
+        first += 2;
         std::error_code ec;
         fs::create_directories(picture_dir, ec);
         if (ec) {
@@ -68,7 +75,7 @@ int main(int argc, char** argv) {
         std::cout << tc::Describe(tracks.back()) << '\n' << std::flush;
     }
     std::cout << kUnits;
-    const std::vector<std::string> problems = tc::Problems(tracks);
+    const std::vector<std::string> problems = tc::Problems(tracks, whole_disk);
     for (const std::string& p : problems) std::cerr << "FAIL " << p << '\n';
     if (problems.empty()) std::cout << "all " << tracks.size() << " modules pass\n";
     return problems.empty() ? 0 : 1;

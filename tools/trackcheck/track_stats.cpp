@@ -76,19 +76,41 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
     return stats;
 }
 
-std::vector<std::string> Problems(const std::vector<TrackStats>& tracks) {
+std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk) {
     std::vector<std::string> problems;
     char line[256];
+    const auto fault = [&](const TrackStats& t, const char* format, double value, double limit) {
+        std::snprintf(line, sizeof line, format, value, limit);
+        problems.push_back(t.name + ": " + line);
+    };
+    double disk_seconds = 0.0;
     for (const TrackStats& t : tracks) {
+        const AudioStats& s = t.sound;
+        disk_seconds += t.duration_seconds;
         if (t.duration_seconds < kMinDurationSeconds) {
-            std::snprintf(line, sizeof line, "%s: plays %.1f s, less than %.0f s", t.name.c_str(),
-                          t.duration_seconds, kMinDurationSeconds);
-            problems.push_back(line);
+            fault(t, "plays %.1f s, less than %.0f s", t.duration_seconds, kMinDurationSeconds);
         }
-        if (t.sound.peak_dbfs > kMaxPeakDbfs) {
-            std::snprintf(line, sizeof line, "%s: peak %.2f dBFS, above %.1f dBFS", t.name.c_str(),
-                          t.sound.peak_dbfs, kMaxPeakDbfs);
-            problems.push_back(line);
+        if (t.duration_seconds > kMaxDurationSeconds) {
+            fault(t, "plays %.1f s, more than %.0f s", t.duration_seconds, kMaxDurationSeconds);
+        }
+        if (s.peak_dbfs > kMaxPeakDbfs) {
+            fault(t, "peak %.2f dBFS, above %.1f dBFS", s.peak_dbfs, kMaxPeakDbfs);
+        }
+        if (s.loudness_range_lu < kMinLoudnessRangeLu) {
+            fault(t, "loudness range %.1f LU, less than %.0f LU", s.loudness_range_lu,
+                  kMinLoudnessRangeLu);
+        }
+        if (s.width < kMinWidth) fault(t, "width %.3f, less than %.2f", s.width, kMinWidth);
+        if (s.dc > kMaxDc) fault(t, "DC %.4f, more than %.3f", s.dc, kMaxDc);
+        if (s.seam_gap_seconds > kMaxSeamGapSeconds) {
+            fault(t, "silent for %.2f s at the loop seam, more than %.2f s", s.seam_gap_seconds,
+                  kMaxSeamGapSeconds);
+        }
+        if (s.seam_click_db >= kMaxSeamClickDb) {
+            fault(t,
+                  "clicks at the loop seam: %.1f dB above 4 kHz against its 99th percentile, "
+                  "not under %.0f dB",
+                  s.seam_click_db, kMaxSeamClickDb);
         }
         if (!t.silent_channels.empty()) {
             std::string list;
@@ -113,15 +135,20 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks) {
             problems.push_back(line);
         }
     }
+    if (whole_disk && disk_seconds < 60.0 * kMinDiskMinutes) {
+        std::snprintf(line, sizeof line, "the disk plays %.1f min, less than %.0f min",
+                      disk_seconds / 60.0, kMinDiskMinutes);
+        problems.push_back(line);
+    }
     return problems;
 }
 
 std::string TableHeading() {
     char line[320];
     std::snprintf(line, sizeof line,
-                  "%-8s %-20s %7s %3s %7s %6s %5s %5s %5s %6s %6s %6s %5s %5s  %s", "track",
+                  "%-8s %-20s %7s %3s %7s %6s %5s %5s %5s %6s %6s %6s %5s %5s %6s  %s", "track",
                   "title", "length", "ch", "peak", "LUFS", "LRA", "crest", "width", "centr",
-                  "bandw", "DC", "gap", "jump", "channels");
+                  "bandw", "DC", "gap", "jump", "click", "channels");
     return line;
 }
 
@@ -131,11 +158,11 @@ std::string Describe(const TrackStats& t) {
     char line[320];
     std::snprintf(line, sizeof line,
                   "%-8s %-20.20s %2d:%04.1f %3d %7.2f %6.1f %5.1f %5.1f %5.2f %6.0f %6.0f %6.4f "
-                  "%5.2f %+5.1f  %s",
+                  "%5.2f %+5.1f %+6.1f  %s",
                   t.name.c_str(), t.title.c_str(), minutes, t.duration_seconds - 60.0 * minutes,
                   t.channels, s.peak_dbfs, s.loudness_lufs, s.loudness_range_lu, s.crest_db,
                   s.width, s.centroid_hz, s.bandwidth_hz, s.dc, s.seam_gap_seconds, s.seam_jump_lu,
-                  t.silent_channels.empty() ? "all play" : "SILENT CHANNELS");
+                  s.seam_click_db, t.silent_channels.empty() ? "all play" : "SILENT CHANNELS");
     return line;
 }
 

@@ -1,7 +1,8 @@
 // Measures a finished module the way the disk will play it: libopenmpt with its default
 // settings at 44100 Hz stereo, once through until the order list would start again, and a
 // few seconds past that seam. Also judges a set of modules against the disk's limits (length,
-// peak, silent channels, loudness spread). Plain functions; each call owns its libopenmpt
+// peak, dynamics, width, DC, the loop seam, silent channels, loudness spread, the disk's total
+// length). Plain functions; each call owns its libopenmpt
 // module.
 #pragma once
 
@@ -23,9 +24,16 @@ struct TrackStats {
 };
 
 constexpr int kRenderRate = 44100;
-constexpr double kMinDurationSeconds = 90.0;
+constexpr double kMinDurationSeconds = 150.0;
+constexpr double kMaxDurationSeconds = 270.0;
 constexpr double kMaxPeakDbfs = -0.5;
+constexpr double kMinLoudnessRangeLu = 3.0;
+constexpr double kMinWidth = 0.03;
+constexpr double kMaxDc = 0.005;
+constexpr double kMaxSeamGapSeconds = 0.05;
+constexpr double kMaxSeamClickDb = 0.0;
 constexpr double kMaxLoudnessSpreadLu = 2.0;
+constexpr double kMinDiskMinutes = 45.0;
 
 // Throws std::runtime_error when libopenmpt cannot read the bytes, or when the spectrogram
 // (drawn when spectrogram_png is not empty) cannot be made.
@@ -33,7 +41,8 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
                    const std::string& spectrogram_png = "");
 
 // One line per fault; empty when every module and the set as a whole are within the limits.
-std::vector<std::string> Problems(const std::vector<TrackStats>& tracks);
+// The total length is held to the disk's only when the tracks are the whole disk.
+std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk = false);
 
 // The table's heading and one row per track, with the same columns.
 std::string TableHeading();
