@@ -1,6 +1,7 @@
 // The analyser's measurements on signals whose answers are known: the crest factor of a sine,
 // the width of mono, one-sided and out-of-phase sound, a DC offset, the spectral centroid and
-// bandwidth of a sine and of white noise, and the gap, jump and click at a loop seam.
+// bandwidth of a sine and of white noise, the power above 11 kHz, the dip of a quiet section,
+// and the gap, jump and click at a loop seam.
 #include "tools/trackcheck/audio_analysis.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,24 @@ const Known kKnown[] = {
          return Tone(kRate, 440, {{7, -10}, {3, -30}, {10, -10}});
      },
      10, &AudioStats::seam_jump_lu, 20.0, 0.05},
+    {"noise_has_half_its_power_above_11_kHz", [] { return WhiteNoise(5 * kRate, 0.5); }, 5,
+     &AudioStats::air_db, -3.0, 0.1},
+    {"a_12_kHz_tone_is_all_air",
+     [] {
+         return Tone(kRate, 12000, {{5, -6}});
+     },
+     5, &AudioStats::air_db, 0.0, 0.01},
+    {"a_quiet_middle_section_is_a_dip",
+     [] {
+         return Tone(kRate, 1000, {{30, -10}, {20, -20}, {30, -10}});
+     },
+     80, &AudioStats::section_dip_lu, 10.0, 0.01},
+    // The middle three fifths start at 16 s: only the intro's last 4 s fall in a window there.
+    {"a_quiet_intro_is_hardly_a_dip",
+     [] {
+         return Tone(kRate, 1000, {{20, -20}, {60, -10}});
+     },
+     80, &AudioStats::section_dip_lu, 1.94, 0.01},
     {"loudness_only_counts_the_first_pass",
      [] {
          return Tone(kRate, 1000, {{10, -23}, {10, -3}});

@@ -73,7 +73,10 @@ TrackStats Good(const std::string& name, double lufs = -18.0, double seconds = 2
     t.sound.peak_dbfs = -3.0;
     t.sound.loudness_lufs = lufs;
     t.sound.loudness_range_lu = 6.0;
+    t.sound.section_dip_lu = 8.0;
     t.sound.width = 0.08;
+    t.sound.centroid_hz = 600.0;
+    t.sound.air_db = -30.0;
     t.sound.seam_click_db = -6.0;
     return t;
 }
@@ -90,9 +93,14 @@ std::vector<TrackStats> With(TrackStats t, void (*change)(TrackStats&)) {
     return {t};
 }
 
-// 14 tracks of `seconds` each.
-std::vector<TrackStats> Disk(double seconds) {
-    return std::vector<TrackStats>(14, Good("nn.xm", -16.0, seconds));
+// 14 tracks of `seconds` each; the first `dull` of them dark and without air.
+std::vector<TrackStats> Disk(double seconds, size_t dull = 0) {
+    std::vector<TrackStats> disk(14, Good("nn.xm", -16.0, seconds));
+    for (size_t i = 0; i < dull; ++i) {
+        disk[i].sound.centroid_hz = 400.0;
+        disk[i].sound.air_db = -50.0;
+    }
+    return disk;
 }
 
 const Verdict kVerdicts[] = {
@@ -117,6 +125,10 @@ const Verdict kVerdicts[] = {
     {"too even in loudness",
      With(Good("01.xm"), [](TrackStats& t) { t.sound.loudness_range_lu = 2.9; }),
      {"01.xm: loudness range 2.9 LU, less than 3 LU"}},
+    {"a 6 LU dip", With(Good("01.xm"), [](TrackStats& t) { t.sound.section_dip_lu = 6.0; }), {}},
+    {"no real contrast",
+     With(Good("01.xm"), [](TrackStats& t) { t.sound.section_dip_lu = 5.9; }),
+     {"01.xm: its quietest section lies 5.9 LU under its loudest"}},
     {"width exactly 0.03", With(Good("01.xm"), [](TrackStats& t) { t.sound.width = 0.03; }), {}},
     {"too narrow",
      With(Good("01.xm"), [](TrackStats& t) { t.sound.width = 0.029; }),
@@ -151,6 +163,12 @@ const Verdict kVerdicts[] = {
     {"a disk of 45 minutes", Disk(193.0), {}, true},
     {"a short disk", Disk(190.0), {"the disk plays 44.3 min, less than 45 min"}, true},
     {"a short set that is not the whole disk", Disk(190.0), {}, false},
+    {"a disk with 6 dull tracks of 14", Disk(200.0, 6), {}, true},
+    {"a disk with 7 dull tracks of 14",
+     Disk(200.0, 7),
+     {"the disk's median centroid is 500 Hz, under 550 Hz",
+      "7 tracks have air (power above 11 kHz at -35 dB or more), fewer than 8"},
+     true},
 };
 
 void PrintTo(const Verdict& v, std::ostream* os) {

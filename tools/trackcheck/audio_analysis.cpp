@@ -7,14 +7,31 @@
 namespace vantrel::trackcheck {
 namespace {
 
-constexpr double kQuietPeak = 0.001;  // -60 dBFS
-constexpr size_t kJumpSteps = 30;     // 3 s of 100 ms loudness steps
-constexpr double kFloorLufs = -70.0;  // a silent side of the seam counts as this loud
-constexpr double kClickHz = 4000.0;   // a click is heard as a burst of high frequencies
+constexpr double kQuietPeak = 0.001;   // -60 dBFS
+constexpr size_t kJumpSteps = 30;      // 3 s of 100 ms loudness steps
+constexpr double kFloorLufs = -70.0;   // a silent side of the seam counts as this loud
+constexpr size_t kSectionSteps = 100;  // 10 s: long enough for a section, not for a fill
+constexpr size_t kSectionHop = 10;     // 1 s
+constexpr double kClickHz = 4000.0;    // a click is heard as a burst of high frequencies
 constexpr double kClickPercentile = 0.99;
 
 double Dbfs(double level) {
     return level > 0.0 ? 20.0 * std::log10(level) : -200.0;
+}
+
+double SectionDip(const LoudnessMeter& meter) {
+    const size_t steps = meter.steps();
+    double loudest = kFloorLufs, quietest = 0.0;
+    bool middle_seen = false;
+    for (size_t i = 0; i + kSectionSteps <= steps; i += kSectionHop) {
+        const double l = std::max(kFloorLufs, meter.Window(i, kSectionSteps));
+        loudest = std::max(loudest, l);
+        if (i >= steps / 5 && i + kSectionSteps <= steps - steps / 5) {
+            quietest = middle_seen ? std::min(quietest, l) : l;
+            middle_seen = true;
+        }
+    }
+    return middle_seen ? loudest - quietest : 0.0;
 }
 
 // The seam's high-band energy against the song's 99th percentile window, in dB.
@@ -132,9 +149,11 @@ AudioStats AudioAnalyser::Finish() const {
     s.crest_db = rms > 0.0 ? Dbfs(peak_ / rms) : 0.0;
     s.loudness_lufs = before_.Integrated();
     s.loudness_range_lu = before_.Range();
+    s.section_dip_lu = SectionDip(before_);
     s.width = mid_energy_ > 0.0 ? side_energy_ / mid_energy_ : 0.0;
     s.centroid_hz = spectrum_.MedianCentroid();
     s.bandwidth_hz = spectrum_.MedianBandwidth();
+    s.air_db = spectrum_.AirDb();
     s.dc = std::max(std::abs(sum_left_), std::abs(sum_right_)) / n;
     s.seam_gap_seconds =
         static_cast<double>((quiet_before_ + quiet_after_) * block_frames_) / rate_;

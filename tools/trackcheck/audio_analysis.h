@@ -19,10 +19,14 @@ struct AudioStats {
     double rms_dbfs = -200.0;
     double loudness_lufs = kSilenceLufs;  // integrated, gated
     double loudness_range_lu = 0.0;
+    // The loudest 10 s against the quietest 10 s of the middle three fifths, in LU: how far a
+    // breakdown or a bridge drops, where a quiet intro or a fade does not count.
+    double section_dip_lu = 0.0;
     double crest_db = 0.0;          // peak over RMS
     double width = 0.0;             // side energy over mid energy: 0 mono, 1 one side only
     double centroid_hz = 0.0;       // median spectral centroid
     double bandwidth_hz = 0.0;      // median spectral bandwidth
+    double air_db = -200.0;         // power above 11 kHz against all of it
     double dc = 0.0;                // the larger channel mean, full scale 1
     double seam_gap_seconds = 0.0;  // quiet (under -60 dBFS) on both sides of the seam
     double seam_jump_lu = 0.0;      // the 3 s after the seam against the 3 s before

@@ -1,10 +1,11 @@
 // vantrel-trackcheck [--disk] [--spectrogram DIR] MODULE...: prints a table of each module's
 // length until the order list repeats, channels, peak, integrated loudness, loudness range,
-// crest factor, stereo width, median spectral centroid and bandwidth, DC and the gap, level
-// jump and click at the loop seam; with --spectrogram also draws DIR/NAME.png per module (sox).
-// Exits with 1 (saying why) when a module breaks one of the disk's limits (track_stats.h) or
-// the modules' loudness spreads too far, and with --disk (the modules are the whole disk) when
-// they play too short a time together; 2 on a usage or file error.
+// section dip, crest factor, stereo width, median spectral centroid and bandwidth, air, DC and
+// the gap, level jump and click at the loop seam; with --spectrogram also draws DIR/NAME.png per
+// module (sox). Exits with 1 (saying why) when a module breaks one of the disk's limits
+// (track_stats.h) or the modules' loudness spreads too far, and with --disk (the modules are the
+// whole disk) when they play too short a time together or sound too dull as a whole; 2 on a usage
+// or file error.
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage = "usage: vantrel-trackcheck [--disk] [--spectrogram DIR] MODULE...\n";
 constexpr const char* kUnits =
-    "peak dBFS; LUFS integrated (gated); LRA, jump in LU; crest dB; width = side/mid energy; "
+    "peak dBFS; LUFS integrated (gated); LRA, dip, jump in LU; crest dB; air in dB above 11 kHz; "
+    "width = side/mid energy; "
     "centroid, bandwidth in Hz (medians); DC of full scale; gap in s at the loop seam; click in "
     "dB against the song's 99th percentile above 4 kHz\n";
 

@@ -74,7 +74,9 @@ void SpectrumTracker::AnalyseFrame() {
         const double power = std::norm(bins[k]);
         total += power;
         moment += power * k * bin_hz;
+        if (k * bin_hz >= kAirHz) air_power_ += power;
     }
+    power_ += total;
     const double centroid = moment / total;
     double spread = 0.0;
     for (size_t k = 0; k <= kFrameSize / 2; ++k) {
@@ -91,6 +93,10 @@ double SpectrumTracker::MedianCentroid() const {
 
 double SpectrumTracker::MedianBandwidth() const {
     return Median(bandwidths_);
+}
+
+double SpectrumTracker::AirDb() const {
+    return air_power_ > 0.0 ? 10.0 * std::log10(air_power_ / power_) : -200.0;
 }
 
 }  // namespace vantrel::trackcheck

@@ -100,6 +100,10 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool wh
             fault(t, "loudness range %.1f LU, less than %.0f LU", s.loudness_range_lu,
                   kMinLoudnessRangeLu);
         }
+        if (s.section_dip_lu < kMinSectionDipLu) {
+            fault(t, "its quietest section lies %.1f LU under its loudest, less than %.0f LU",
+                  s.section_dip_lu, kMinSectionDipLu);
+        }
         if (s.width < kMinWidth) fault(t, "width %.3f, less than %.2f", s.width, kMinWidth);
         if (s.dc > kMaxDc) fault(t, "DC %.4f, more than %.3f", s.dc, kMaxDc);
         if (s.seam_gap_seconds > kMaxSeamGapSeconds) {
@@ -135,9 +139,30 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool wh
             problems.push_back(line);
         }
     }
-    if (whole_disk && disk_seconds < 60.0 * kMinDiskMinutes) {
+    if (!whole_disk || tracks.empty()) return problems;
+    if (disk_seconds < 60.0 * kMinDiskMinutes) {
         std::snprintf(line, sizeof line, "the disk plays %.1f min, less than %.0f min",
                       disk_seconds / 60.0, kMinDiskMinutes);
+        problems.push_back(line);
+    }
+    std::vector<double> centroids;
+    size_t airy = 0;
+    for (const TrackStats& t : tracks) {
+        centroids.push_back(t.sound.centroid_hz);
+        if (t.sound.air_db >= kMinAirDb) ++airy;
+    }
+    std::sort(centroids.begin(), centroids.end());
+    const size_t n = centroids.size();
+    const double median = 0.5 * (centroids[(n - 1) / 2] + centroids[n / 2]);
+    if (median < kMinDiskCentroidHz) {
+        std::snprintf(line, sizeof line, "the disk's median centroid is %.0f Hz, under %.0f Hz",
+                      median, kMinDiskCentroidHz);
+        problems.push_back(line);
+    }
+    if (airy < kMinAiryTracks) {
+        std::snprintf(line, sizeof line,
+                      "%zu tracks have air (power above 11 kHz at %.0f dB or more), fewer than %zu",
+                      airy, kMinAirDb, kMinAiryTracks);
         problems.push_back(line);
     }
     return problems;
@@ -146,9 +171,9 @@ std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool wh
 std::string TableHeading() {
     char line[320];
     std::snprintf(line, sizeof line,
-                  "%-8s %-20s %7s %3s %7s %6s %5s %5s %5s %6s %6s %6s %5s %5s %6s  %s", "track",
-                  "title", "length", "ch", "peak", "LUFS", "LRA", "crest", "width", "centr",
-                  "bandw", "DC", "gap", "jump", "click", "channels");
+                  "%-8s %-20s %7s %3s %7s %6s %5s %5s %5s %5s %6s %6s %5s %6s %5s %5s %6s  %s",
+                  "track", "title", "length", "ch", "peak", "LUFS", "LRA", "dip", "crest", "width",
+                  "centr", "bandw", "air", "DC", "gap", "jump", "click", "channels");
     return line;
 }
 
@@ -157,12 +182,13 @@ std::string Describe(const TrackStats& t) {
     const AudioStats& s = t.sound;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "%-8s %-20.20s %2d:%04.1f %3d %7.2f %6.1f %5.1f %5.1f %5.2f %6.0f %6.0f %6.4f "
-                  "%5.2f %+5.1f %+6.1f  %s",
+                  "%-8s %-20.20s %2d:%04.1f %3d %7.2f %6.1f %5.1f %5.1f %5.1f %5.2f %6.0f %6.0f "
+                  "%5.0f %6.4f %5.2f %+5.1f %+6.1f  %s",
                   t.name.c_str(), t.title.c_str(), minutes, t.duration_seconds - 60.0 * minutes,
-                  t.channels, s.peak_dbfs, s.loudness_lufs, s.loudness_range_lu, s.crest_db,
-                  s.width, s.centroid_hz, s.bandwidth_hz, s.dc, s.seam_gap_seconds, s.seam_jump_lu,
-                  s.seam_click_db, t.silent_channels.empty() ? "all play" : "SILENT CHANNELS");
+                  t.channels, s.peak_dbfs, s.loudness_lufs, s.loudness_range_lu, s.section_dip_lu,
+                  s.crest_db, s.width, s.centroid_hz, s.bandwidth_hz, s.air_db, s.dc,
+                  s.seam_gap_seconds, s.seam_jump_lu, s.seam_click_db,
+                  t.silent_channels.empty() ? "all play" : "SILENT CHANNELS");
     return line;
 }
 

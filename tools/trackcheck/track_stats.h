@@ -28,12 +28,17 @@ constexpr double kMinDurationSeconds = 150.0;
 constexpr double kMaxDurationSeconds = 270.0;
 constexpr double kMaxPeakDbfs = -0.5;
 constexpr double kMinLoudnessRangeLu = 3.0;
+constexpr double kMinSectionDipLu = 6.0;  // a breakdown, bridge or solo that is heard as one
 constexpr double kMinWidth = 0.03;
 constexpr double kMaxDc = 0.005;
 constexpr double kMaxSeamGapSeconds = 0.05;
 constexpr double kMaxSeamClickDb = 0.0;
 constexpr double kMaxLoudnessSpreadLu = 2.0;
 constexpr double kMinDiskMinutes = 45.0;
+// The disk as a whole must not sound dull: its median centroid, and enough tracks with air.
+constexpr double kMinDiskCentroidHz = 550.0;
+constexpr double kMinAirDb = -35.0;
+constexpr size_t kMinAiryTracks = 8;
 
 // Throws std::runtime_error when libopenmpt cannot read the bytes, or when the spectrogram
 // (drawn when spectrogram_png is not empty) cannot be made.
@@ -41,7 +46,8 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
                    const std::string& spectrogram_png = "");
 
 // One line per fault; empty when every module and the set as a whole are within the limits.
-// The total length is held to the disk's only when the tracks are the whole disk.
+// The total length, median centroid and count of tracks with air are held to the disk's only
+// when the tracks are the whole disk.
 std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk = false);
 
 // The table's heading and one row per track, with the same columns.
