@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,7 +24,7 @@ constexpr const char* kHeight = "257";
 }  // namespace
 
 SpectrogramWriter::SpectrogramWriter(const std::string& png_path, int rate,
-                                     const std::string& title)
+                                     const std::string& title, double seconds)
     : png_path_(png_path) {
     // sox reports a picture it cannot write only on its error output, with exit status 0, so
     // the picture's existence afterwards is the test: none may be left from an earlier run.
@@ -34,10 +35,13 @@ SpectrogramWriter::SpectrogramWriter(const std::string& png_path, int rate,
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe for sox");
     const std::string rate_text = std::to_string(rate);
+    // Fed through a pipe, sox cannot know the length and would draw 100 pixels a second,
+    // showing only the first 12 s: tell it how long the track is.
+    const std::string seconds_text = std::to_string(std::max(seconds, 0.1));
     std::vector<std::string> args = {
-        "sox", "-q",    "-t", "raw", "-r", rate_text, "-e",  "floating-point", "-b", "32",
-        "-c",  "2",     "-L", "-",   "-n", "remix",   "1,2", "spectrogram",    "-x", kWidth,
-        "-y",  kHeight, "-t", title, "-o", png_path};
+        "sox", "-q",    "-t", "raw",        "-r", rate_text, "-e",  "floating-point", "-b", "32",
+        "-c",  "2",     "-L", "-",          "-n", "remix",   "1,2", "spectrogram",    "-x", kWidth,
+        "-y",  kHeight, "-d", seconds_text, "-t", title,     "-o",  png_path};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -12,8 +12,10 @@ namespace vantrel::trackcheck {
 
 class SpectrogramWriter {
   public:
-    // Starts sox; throws std::runtime_error when it cannot be started.
-    SpectrogramWriter(const std::string& png_path, int rate, const std::string& title);
+    // Starts sox for `seconds` of audio, spread over the picture's width; throws
+    // std::runtime_error when it cannot be started.
+    SpectrogramWriter(const std::string& png_path, int rate, const std::string& title,
+                      double seconds);
     ~SpectrogramWriter();
     SpectrogramWriter(const SpectrogramWriter&) = delete;
     SpectrogramWriter& operator=(const SpectrogramWriter&) = delete;

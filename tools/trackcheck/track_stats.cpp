@@ -61,7 +61,10 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
     const size_t total = seam + static_cast<size_t>(kAfterSeamSeconds * kRenderRate);
     AudioAnalyser analyser(kRenderRate, seam);
     std::optional<SpectrogramWriter> picture;
-    if (!spectrogram_png.empty()) picture.emplace(spectrogram_png, kRenderRate, stats.title);
+    if (!spectrogram_png.empty()) {
+        picture.emplace(spectrogram_png, kRenderRate, stats.title,
+                        static_cast<double>(seam) / kRenderRate);
+    }
     std::vector<float> buffer(2 * kChunkFrames);
     for (size_t done = 0; done < total;) {
         const size_t want = std::min(kChunkFrames, total - done);
