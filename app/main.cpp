@@ -12,11 +12,14 @@
 
 #include "app/command_line.h"
 #include "app/main_form.h"
+#if VANTREL_MEDIA_CONTROLS_BUS
 #include "app/mpris_service.h"
+#endif
 #include "assets/images/program_icon.h"
 #include "platform/display/sdl_display_settings.h"
 #include "platform/window/desktop_scale.h"
-#include "platform/window/sdl_message_box.h"
+#include "platform/window/message_box.h"
+#include "platform/window/parent_console.h"
 #include "platform/window/sdl_window_backend.h"
 
 namespace {
@@ -31,6 +34,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace vantrel;
+    window::UseParentConsole();
     const app::CommandLine command_line =
         app::ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (command_line.action) {
@@ -48,9 +52,8 @@ int main(int argc, char** argv) {
             break;
     }
     if (!window::DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "vantrel-n-beeps: no display to open (neither DISPLAY nor WAYLAND_DISPLAY "
-                     "is set)\n");
+        std::fprintf(stderr, "vantrel-n-beeps: no display to open (%s)\n",
+                     window::NoDisplayReason());
         return 1;
     }
     window::SdlVideo video;
@@ -93,10 +96,12 @@ int main(int argc, char** argv) {
                          "vantrel-n-beeps: the window system did not show the main window\n");
             return 1;
         }
+#if VANTREL_MEDIA_CONTROLS_BUS
         // Null without a session bus: the program then runs without media controls. It stops
         // serving at the end of this block, before the form's shutdown.
         const auto media_controls =
             app::MprisService::Start(*form, application, [&backend] { backend.Wake(); });
+#endif
         application.Run();
     } catch (const std::exception& error) {
         return Fail(std::string("stopped by an error while running: ") + error.what());

@@ -4,7 +4,6 @@
 # vantrel-dump, the song compiler and the tests stay in the build tree.
 include(GNUInstallDirs)
 
-set(VANTREL_APP_ID vantrel-n-beeps)
 # The architecture's own library folder holds the private one, as Debian lays out private
 # libraries; under it no linker cache is involved, so the package runs no ldconfig.
 if(CMAKE_LIBRARY_ARCHITECTURE)
@@ -27,7 +26,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VANTREL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The program's icon at the sizes desktops ask for, drawn at build time by vantrel-dump.
-set(VANTREL_ICON_SIZES 16 24 32 48 64 128 256)
 set(icon_files "")
 foreach(size IN LISTS VANTREL_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${VANTREL_APP_ID}.png)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the music disk needs to build and run it (`install-deps.sh
-# build`) or also to test and benchmark it (`install-deps.sh all`, the default).
+# build`), to build the Windows program too (`install-deps.sh windows`), or everything to build,
+# test and benchmark both (`install-deps.sh all`, the default).
 # This is the one list of them; the run and test commands both call this script.
 set -euo pipefail
 
@@ -35,11 +36,21 @@ test_packages=(
   tecnoballz-data pingus-data powermanga-data
 )
 
+windows_packages=(
+  # the cross compilers (their -posix variants, which have std::thread), and the source
+  # packages of SDL2 and libopenmpt unpacked by dpkg-source
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev xz-utils
+  # the Windows tests: googletest's sources built for Windows, Wine to run them
+  googletest wine wine64
+)
+
 packages=("${build_packages[@]}")
 case "${1:-all}" in
   build) ;;
-  all) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [build|all]" >&2; exit 2 ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+  all) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [build|windows|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(_WIN32)
 #define VANTREL_API __attribute__((visibility("default")))
 #else
 #define VANTREL_API

@@ -16,12 +16,21 @@ inline constexpr int kDoubleScaleDpi = 192;
 // the variable's text (empty when unset); `xft_dpi` is 0 when the resource is not set.
 int ScaleFromDesktop(std::string_view gdk_scale, int xft_dpi);
 
+// Windows draws at 96 dots per inch at its own 100 %.
+inline constexpr int kBaseDpi = 96;
+
+// The scale a Windows monitor asks for: whole multiples of kBaseDpi (96 gives 1, 144 still 1,
+// 192 gives 2), from 1 to kMaxWindowScale, so that every pixel of the frame stays a square of
+// whole screen pixels.
+int ScaleFromMonitorDpi(int dpi);
+
 // The largest scale from 1 to `scale` at which a frame of the given size fits into the
 // usable screen area; `scale` itself when the area is unknown (0).
 int ShrinkToFit(int scale, int frame_width, int frame_height, int usable_width, int usable_height);
 
-// The scale for a frame of the given size on the current desktop: GDK_SCALE or Xft.dpi, shrunk
-// to fit the first display's usable area. Needs SDL's video subsystem.
+// The scale for a frame of the given size on the current desktop (GDK_SCALE or Xft.dpi on
+// Linux, the first monitor's DPI on Windows), shrunk to fit the first display's usable area.
+// Needs SDL's video subsystem.
 int DesktopWindowScale(int frame_width, int frame_height);
 
 }  // namespace vantrel::window

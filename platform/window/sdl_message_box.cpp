@@ -1,5 +1,3 @@
-#include "platform/window/sdl_message_box.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "platform/window/message_box.h"
 
 namespace vantrel::window {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/paint/paint_box32.h"
-#include "platform/window/sdl_message_box.h"
+#include "platform/window/message_box.h"
 #include "platform/window/x11_window.h"
 
 namespace vantrel::window {
@@ -70,14 +70,31 @@ SdlVideo::SdlVideo() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#ifdef _WIN32
+        SDL_SetError("no desktop to draw on");
+#else
         SDL_SetError("no display server answers (DISPLAY=%s)",
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+#endif
         ok_ = false;
     }
 }
 
 SdlVideo::~SdlVideo() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+#ifdef _WIN32
+const char* NoDisplayReason() {
+    return "no desktop";
+}
+
+bool DisplayAvailable() {
+    return true;
+}
+#else
+const char* NoDisplayReason() {
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
 bool DisplayAvailable() {
@@ -87,6 +104,7 @@ bool DisplayAvailable() {
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
+#endif
 
 bool SdlWindowBackend::Succeeded(int sdl_result) {
     if (sdl_result != 0) error_ = SDL_GetError();

@@ -103,8 +103,12 @@ class SdlWindowBackend : public WindowBackend {
     std::string error_;
 };
 
-// True when a display server is reachable: without one SDL would silently pick an
-// invisible offscreen driver.
+// True when the system says a display may be reached: on X11 or Wayland a display server is
+// named in the environment (without one SDL would silently pick an invisible offscreen driver);
+// a Windows session always has its desktop, so there SDL's own start tells.
 bool DisplayAvailable();
+
+// What DisplayAvailable found missing, for the message that ends the program.
+const char* NoDisplayReason();
 
 }  // namespace vantrel::window

@@ -24,6 +24,19 @@ TEST(DesktopScale, ScaleFromDesktop) {
     }
 }
 
+TEST(DesktopScale, ScaleFromMonitorDpi) {
+    struct Case {
+        int dpi, scale;
+    };
+    const Case cases[] = {
+        {0, 1},   {72, 1},  {96, 1},  {120, 1}, {144, 1}, {191, 1},
+        {192, 2}, {240, 2}, {288, 3}, {384, 4}, {768, 8}, {2000, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleFromMonitorDpi(c.dpi), c.scale) << c.dpi << " dpi";
+    }
+}
+
 TEST(DesktopScale, ShrinkToFit) {
     struct Case {
         int scale, usable_width, usable_height, fitted;

@@ -8,6 +8,9 @@
 //                              start-up), with the menu cursor on track T (from 1, default 1)
 //   vantrel-dump icon SIZE FILE
 //                              the program's icon, SIZE x SIZE pixels (16 to 1024), as a PNG
+//   vantrel-dump ico FILE SIZE...
+//                              the program's icon as a Windows .ico with the given sizes (16
+//                              to 256)
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: vantrel-dump assets DIR\n"
                  "       vantrel-dump frames DIR --frames N[,N...] [--select T]\n"
-                 "       vantrel-dump icon SIZE FILE\n");
+                 "       vantrel-dump icon SIZE FILE\n"
+                 "       vantrel-dump ico FILE SIZE...\n");
     return 2;
 }
 
@@ -91,6 +95,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         return vantrel::dump::DumpIcon(static_cast<int>(size), argv[3]) ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "ico") == 0 && argc >= 4) {
+        std::vector<int> sizes;
+        for (int i = 3; i < argc; ++i) {
+            long size = 0;
+            if (!ParseNumber(argv[i], vantrel::assets::kMinIconSize,
+                             vantrel::dump::kMaxWindowsIconSize, size)) {
+                std::fprintf(stderr, "vantrel-dump: a Windows icon's sizes run from %d to %d\n",
+                             vantrel::assets::kMinIconSize, vantrel::dump::kMaxWindowsIconSize);
+                return 2;
+            }
+            sizes.push_back(static_cast<int>(size));
+        }
+        return vantrel::dump::DumpWindowsIcon(sizes, argv[2]) ? 0 : 1;
     }
     return Usage();
 }

@@ -1,7 +1,8 @@
-// SDL's modal message box, which SIGTERM and SIGINT close. SDL shows the box from a child
-// process and waits for it, and its own handler of these signals only queues a quit event that
-// nobody reads until the box is dismissed; so while a box is up the signals are taken here, and
-// they end the process that shows the box. Main thread only.
+// The system's modal message box with one OK button. On Linux it is SDL's, which SIGTERM and
+// SIGINT close: SDL shows the box from a child process and waits for it, and its own handler of
+// these signals only queues a quit event that nobody reads until the box is dismissed; so while
+// a box is up the signals are taken here, and they end the process that shows the box. On
+// Windows it is the system's own message box. Main thread only.
 #pragma once
 
 #include <SDL.h>

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries the Windows program links statically (SDL2, libopenmpt) from
+# Debian's own source packages, of the same versions as the Linux build's -dev packages, into
+# PREFIX (default build-win/deps). Each library is built once and reused while its version
+# stands: PREFIX/stamps/NAME holds the version it was built from.
+#
+# The sources come through a private apt configuration under the build folder with deb-src
+# entries for the same archive the machine's own apt uses; the machine's sources stay as they
+# are.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+prefix=$(realpath -m "${1:-build-win/deps}")
+work=$(realpath -m "$prefix/../deps-work")
+host=x86_64-w64-mingw32
+mkdir -p "$prefix/stamps" "$work"
+
+# The Debian source package and version behind an installed -dev package.
+source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
+
+# apt with a configuration of its own: only its deb-src entries, its own lists and cache.
+private_apt() {
+  local root=$work/apt
+  apt-get -q -o Dir::Etc::SourceList="$root/sources.list" -o Dir::Etc::SourceParts="$root/parts" \
+    -o Dir::State::Lists="$root/lists" -o Dir::Cache="$root/cache" \
+    -o Dir::State::Status="$root/status" -o APT::Sandbox::User=root "$@"
+}
+
+setup_private_apt() {
+  local root=$work/apt
+  [[ -s $root/sources.list ]] && return
+  mkdir -p "$root/parts" "$root/lists/partial" "$root/cache/archives/partial"
+  : >"$root/status"
+  # The archive URIs and suites of the machine's Debian entries, as deb-src lines.
+  local out=$root/sources.list.new
+  : >"$out"
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f ]] || continue
+    awk -v out="$out" '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && uris != "" && comps != "") {
+          n = split(uris, u, " "); m = split(suites, s, " ")
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+            print "deb-src " (signed != "" ? "[signed-by=" signed "] " : "") u[i] " " s[j] " " comps >> out
+        }
+        types = uris = suites = comps = signed = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
+      /^URIs:/ { sub(/^URIs:[ \t]*/, ""); uris = $0 }
+      /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
+      /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
+      /^Signed-By:/ { sub(/^Signed-By:[ \t]*/, ""); signed = $0 }
+      END { flush() }' "$f"
+  done
+  if [[ -f /etc/apt/sources.list ]]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >>"$out"
+  fi
+  if [[ ! -s $out ]]; then
+    echo "build-deps: no Debian archive found in the machine's apt sources" >&2
+    exit 1
+  fi
+  mv "$out" "$root/sources.list"
+  private_apt update >&2
+}
+
+# Fetches and unpacks one source package into $work/NAME-VERSION; prints the folder.
+fetch_source() {
+  local spec=$1 name=${1%%=*} version=${1#*=}
+  local dir=$work/src/$name-$version
+  if [[ ! -d $dir ]]; then
+    setup_private_apt
+    mkdir -p "$work/src/download"
+    (cd "$work/src/download" && private_apt source --download-only "$spec" >&2)
+    local dsc
+    dsc=$(ls "$work/src/download/${name}_${version#*:}.dsc")
+    dpkg-source --no-check -x "$dsc" "$dir.partial" >&2
+    mv "$dir.partial" "$dir"
+  fi
+  echo "$dir"
+}
+
+up_to_date() { [[ -f $prefix/stamps/$1 && $(cat "$prefix/stamps/$1") == "$2" ]]; }
+
+jobs=$(nproc)
+
+build_sdl2() {
+  local spec
+  spec=$(source_of libsdl2-dev)
+  up_to_date sdl2 "$spec" && return
+  local src
+  src=$(fetch_source "$spec")
+  echo "build-deps: building $spec for $host" >&2
+  rm -rf "$work/sdl2-build"
+  cmake -S "$src" -B "$work/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF >&2
+  nice cmake --build "$work/sdl2-build" -j "$jobs" >&2
+  cmake --install "$work/sdl2-build" >&2
+  echo "$spec" >"$prefix/stamps/sdl2"
+}
+
+build_openmpt() {
+  local spec
+  spec=$(source_of libopenmpt-dev)
+  up_to_date openmpt "$spec" && return
+  local src
+  src=$(fetch_source "$spec")
+  echo "build-deps: building $spec for $host" >&2
+  rm -rf "$work/openmpt-build"
+  mkdir -p "$work/openmpt-build"
+  # The library alone: no player, no examples, and none of the optional codecs (the disk's
+  # modules hold plain samples).
+  (cd "$work/openmpt-build" && "$src/configure" --host=$host --prefix="$prefix" \
+    --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+    --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+    --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
+    --without-sndfile --without-flac \
+    CC=$host-gcc-posix CXX=$host-g++-posix >&2)
+  nice make -C "$work/openmpt-build" -j "$jobs" >&2
+  make -C "$work/openmpt-build" install >&2
+  echo "$spec" >"$prefix/stamps/openmpt"
+}
+
+build_sdl2
+build_openmpt

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Windows program as a user meets it, under Wine in a private X server with a window
+# manager: the window is 400 x 300 with its caption; Down, Down, Enter plays track 3 (what the
+# sound device receives is matched against a native render of the module); Alt+Enter fills the
+# screen and Alt+Enter brings the window back; Esc ends it with exit code 0. Started again
+# with no sound device, it shows the audio warning once, opens its window after OK and runs on.
+#
+#   program_test.sh PROGRAM_EXE NATIVE_BUILD_DIR TRACKS_DIR
+set -euo pipefail
+EXE=$1
+BUILD_DIR=$2  # the native build: the window-manager wait and audio-match
+TRACKS=$3
+APP="$(dirname "$0")/wine_run.sh"
+source "$(dirname "$0")/../e2e/lib.sh"
+
+BYTES_PER_SECOND=176400 # 44100 Hz, 16-bit stereo
+
+# Presses a key in the program's window through the X server, as a keyboard does.
+press() {
+    xdotool windowactivate --sync "$WID" >/dev/null 2>&1 || true
+    xdotool key "$@"
+}
+
+# Waits up to 10 s for the client area of window $WID to be "W H".
+expect_size() {
+    local geometry
+    for _ in $(seq 100); do
+        geometry=$(client_geometry "$WID")
+        [[ "${geometry#* * }" == "$1 $2" ]] && return 0
+        sleep 0.1
+    done
+    fail "the window's client area is $geometry, expected $1 x $2"
+}
+
+start_display
+start_app disk "$EXE"
+WID=$(main_window) || fail "no main window (stderr: $(cat "$WORK/app.err"))"
+expect_size 400 300
+wait_for_sound 1 20
+
+press Down
+press Down
+press Return
+enter_bytes=$(stat -c %s "$WORK/audio.raw")
+at=$(awk -v b="$enter_bytes" -v r="$BYTES_PER_SECOND" 'BEGIN{printf "%.2f", b / r + 0.5}')
+wait_for_sound $(( $(captured_seconds) + 3 )) 20
+best=""
+for delay in 0 1 2; do
+    t=$(awk -v a="$at" -v d="$delay" 'BEGIN{printf "%.2f", a + d}')
+    if score=$("$BUILD_DIR/audio-match" "$WORK/audio.raw" "$t" 1 "$TRACKS/03.xm" $((4 + delay))); then
+        echo "track 3 at $t s: match $score"
+        best=$score
+        break
+    fi
+done
+[[ -n "$best" ]] || fail "after Down Down Enter the sound is not track 3"
+
+read -r _ _ screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2}
+    END{print 0, 0, w, h}')
+press alt+Return
+expect_size "$screen_w" "$screen_h"
+press alt+Return
+expect_size 400 300
+
+press Escape
+expect_exit 0 15
+
+# No sound device: the driver SDL is told to use does not exist.
+start_app no-such-driver "$EXE"
+answer_the_one_warning
+WID=$(main_window) || fail "no main window after the audio warning"
+expect_size 400 300
+kill -0 "$APP_PID" || fail "the program ended after the audio warning"
+press Escape
+expect_exit 0 15
+echo "window, track 3, full screen, exit and the silent start all as expected"

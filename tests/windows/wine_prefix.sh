@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Makes the build's Wine prefix (VANTREL_WINEPREFIX) once, so that the tests that run programs
+# under Wine do not race to make it; the first start of a new prefix takes some 15 s.
+set -euo pipefail
+: "${VANTREL_WINEPREFIX:?the build's Wine prefix is not set}"
+export WINEPREFIX=$VANTREL_WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i
+fi
