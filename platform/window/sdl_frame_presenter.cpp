@@ -25,13 +25,18 @@ bool EnvIs(const char* name, const char* value) {
 
 // Without a GPU's device node, OpenGL can only be a software rasteriser. Finding that out by
 // creating a context would load Mesa and LLVM, over 100 ms of the cold start, for nothing.
+// Every Windows desktop has a Direct3D device.
 bool GpuDeviceNodePresent() {
+#ifdef _WIN32
+    return true;
+#else
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with("renderD") || name.starts_with("card")) return true;
     }
     return std::filesystem::exists("/dev/nvidia0", error);
+#endif
 }
 
 // GL_RENDERER of the OpenGL context the renderer just made current; empty when there is none.

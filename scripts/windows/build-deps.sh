@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows program links statically (SDL2, libopenmpt) from
+# Cross-builds the libraries the Windows program links statically (SDL2, libopenmpt, and zlib
+# with libpng for the dump tool's pictures) from
 # Debian's own source packages, of the same versions as the Linux build's -dev packages, into
 # PREFIX (default build-win/deps). Each library is built once and reused while its version
 # stands: PREFIX/stamps/NAME holds the version it was built from.
@@ -122,5 +123,49 @@ build_openmpt() {
   echo "$spec" >"$prefix/stamps/openmpt"
 }
 
+build_zlib() {
+  local spec
+  spec=$(source_of zlib1g-dev)
+  up_to_date zlib "$spec" && return
+  local src
+  src=$(fetch_source "$spec")
+  echo "build-deps: building $spec for $host" >&2
+  rm -rf "$work/zlib-build"
+  cp -r "$src" "$work/zlib-build"
+  # zlib's own makefile for mingw: the static library alone.
+  nice make -C "$work/zlib-build" -f win32/Makefile.gcc PREFIX=$host- -j "$jobs" libz.a >&2
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  cp "$work/zlib-build/zlib.h" "$work/zlib-build/zconf.h" "$prefix/include/"
+  cp "$work/zlib-build/libz.a" "$prefix/lib/"
+  cat >"$prefix/lib/pkgconfig/zlib.pc" <<PC
+prefix=$prefix
+Name: zlib
+Description: zlib compression library
+Version: ${spec#*=}
+Libs: -L\${prefix}/lib -lz
+Cflags: -I\${prefix}/include
+PC
+  echo "$spec" >"$prefix/stamps/zlib"
+}
+
+build_png() {
+  local spec
+  spec=$(source_of libpng-dev)
+  up_to_date png "$spec" && return
+  local src
+  src=$(fetch_source "$spec")
+  echo "build-deps: building $spec for $host" >&2
+  rm -rf "$work/png-build"
+  cmake -S "$src" -B "$work/png-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DZLIB_ROOT="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF >&2
+  nice cmake --build "$work/png-build" -j "$jobs" >&2
+  cmake --install "$work/png-build" >&2
+  echo "$spec" >"$prefix/stamps/png"
+}
+
 build_sdl2
 build_openmpt
+build_zlib
+build_png

@@ -20,6 +20,7 @@
 #include "tests/audio/audio_compare.h"
 #include "tests/audio/guarded_bytes.h"
 #include "tests/audio/song_fixtures.h"
+#include "tests/support/system.h"
 
 extern "C" int32_t vantrel_version_seen_from_c(void);
 
@@ -84,10 +85,8 @@ std::optional<size_t> FindStart(const Frames& out, const Frames& ref, size_t pla
 class LibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vantrel-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        setenv("SDL_AUDIODRIVER", "disk", 1);
+        dir_ = test::MakeScratchFolder("vantrel-audio-");
+        test::SetEnvironment("SDL_AUDIODRIVER", "disk");
         output_ = UseOutputFile("out.raw");
     }
     void TearDown() override {
@@ -116,7 +115,7 @@ class LibraryTest : public ::testing::Test {
     // Devices opened from now on write into this file of the test's folder.
     fs::path UseOutputFile(const std::string& name) {
         const fs::path file = dir_ / name;
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        test::SetEnvironment("SDL_DISKAUDIOFILE", file.string().c_str());
         return file;
     }
 
@@ -507,7 +506,7 @@ class LibraryInitFailureTest : public LibraryTest,
 // The program's path when the device does not start: Init fails, then Free, MusicFree,
 // MusicPlay, and later loads that must fail quietly.
 TEST_P(LibraryInitFailureTest, InitReturnsZeroAndTheLibraryStaysQuiet) {
-    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    test::SetEnvironment("SDL_AUDIODRIVER", GetParam().driver);
     EXPECT_EQ(VANTREL_Init(GetParam().device, GetParam().rate, 0), 0);
     VANTREL_Free();
     VANTREL_MusicFree();

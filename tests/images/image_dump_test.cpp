@@ -1,12 +1,12 @@
 // The stored data block and the PNG writer of the dump tool.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/system.h"
 #include "tools/dump/dump_images.h"
 #include "tools/dump/png_writer.h"
 
@@ -36,10 +36,7 @@ TEST(ImageDataBlock, RowsRunTopFirst) {
 
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "png-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
+    TempDir() { path_ = test::MakeScratchFolder("png-test-"); }
     ~TempDir() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/window/sdl_window_backend.h"
+#include "tests/support/system.h"
 
 namespace vantrel::window {
 namespace {
@@ -23,17 +24,7 @@ class ScopedVariable {
     ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
 
   private:
-    void Set(const char* value) {
-#ifdef _WIN32
-        _putenv_s(name_, value != nullptr ? value : "");
-#else
-        if (value != nullptr) {
-            setenv(name_, value, 1);
-        } else {
-            unsetenv(name_);
-        }
-#endif
-    }
+    void Set(const char* value) { test::SetEnvironment(name_, value); }
     const char* name_;
     std::optional<std::string> old_;
 };

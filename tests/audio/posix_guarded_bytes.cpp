@@ -1,11 +1,11 @@
-#include "tests/audio/guarded_bytes.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "tests/audio/guarded_bytes.h"
 
 namespace vantrel::test {
 
