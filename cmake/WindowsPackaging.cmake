@@ -28,10 +28,23 @@ set_source_files_properties(${resources} PROPERTIES
 target_sources(vantrel-n-beeps PRIVATE ${resources})
 add_dependencies(vantrel-n-beeps vantrel_windows_icon)
 
+# The licences of the libraries linked into the program, whose notices travel with it.
+set(third_party ${windows_generated}/THIRD-PARTY-LICENSES.txt)
+file(WRITE ${third_party} "The program contains these libraries, under their own licences.\n")
+foreach(library SDL2 libopenmpt mingw-w64-runtime)
+  set(text ${VANTREL_WINDOWS_DEPS}/licences/${library}.txt)
+  if(NOT EXISTS ${text})
+    message(FATAL_ERROR "${text} is missing: run scripts/windows/build-deps.sh")
+  endif()
+  file(READ ${text} licence)
+  file(APPEND ${third_party} "\n==== ${library} ====\n\n${licence}")
+endforeach()
+
 # The zip for Windows users (cpack in the build folder): the program, stripped, with the
-# licence and a short readme, in a folder named after the release.
+# licences and a short readme, in a folder named after the release.
 install(TARGETS vantrel-n-beeps RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${windows_generated}/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${windows_generated}/README.txt ${third_party}
+  DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${VANTREL_APP_ID})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

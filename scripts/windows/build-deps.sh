@@ -9,6 +9,7 @@
 # entries for the same archive the machine's own apt uses; the machine's sources stay as they
 # are.
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
 prefix=$(realpath -m "${1:-build-win/deps}")
 work=$(realpath -m "$prefix/../deps-work")
@@ -65,17 +66,19 @@ setup_private_apt() {
   private_apt update >&2
 }
 
-# Fetches and unpacks one source package into $work/NAME-VERSION; prints the folder.
+# Fetches and unpacks one source package, NAME=VERSION or NAME/SUITE, into a folder of its own
+# under $work/src; prints the folder.
 fetch_source() {
-  local spec=$1 name=${1%%=*} version=${1#*=}
-  local dir=$work/src/$name-$version
+  local spec=$1
+  local key=${spec//[:=\/]/-}
+  local dir=$work/src/$key
   if [[ ! -d $dir ]]; then
     setup_private_apt
-    mkdir -p "$work/src/download"
-    (cd "$work/src/download" && private_apt source --download-only "$spec" >&2)
-    local dsc
-    dsc=$(ls "$work/src/download/${name}_${version#*:}.dsc")
-    dpkg-source --no-check -x "$dsc" "$dir.partial" >&2
+    local download=$work/download/$key
+    rm -rf "$download"
+    mkdir -p "$download" "$work/src"
+    (cd "$download" && private_apt source --download-only "$spec" >&2)
+    dpkg-source --no-check -x "$(ls "$download"/*.dsc)" "$dir.partial" >&2
     mv "$dir.partial" "$dir"
   fi
   echo "$dir"
@@ -84,6 +87,7 @@ fetch_source() {
 up_to_date() { [[ -f $prefix/stamps/$1 && $(cat "$prefix/stamps/$1") == "$2" ]]; }
 
 jobs=$(nproc)
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 build_sdl2() {
   local spec
@@ -128,12 +132,16 @@ build_zlib() {
   spec=$(source_of zlib1g-dev)
   up_to_date zlib "$spec" && return
   local src
-  src=$(fetch_source "$spec")
+  # Only the dump tool's pictures use it: the release's own source serves, where the machine's
+  # version may have been superseded.
+  src=$(fetch_source "${spec%%=*}/$release")
   echo "build-deps: building $spec for $host" >&2
   rm -rf "$work/zlib-build"
   cp -r "$src" "$work/zlib-build"
-  # zlib's own makefile for mingw: the static library alone.
-  nice make -C "$work/zlib-build" -f win32/Makefile.gcc PREFIX=$host- -j "$jobs" libz.a >&2
+  # zlib's configure builds in its source tree; the static library alone.
+  (cd "$work/zlib-build" && CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib CHOST=$host \
+    ./configure --static --prefix="$prefix" >&2)
+  nice make -C "$work/zlib-build" -j "$jobs" libz.a >&2
   mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
   cp "$work/zlib-build/zlib.h" "$work/zlib-build/zconf.h" "$prefix/include/"
   cp "$work/zlib-build/libz.a" "$prefix/lib/"
@@ -153,19 +161,31 @@ build_png() {
   spec=$(source_of libpng-dev)
   up_to_date png "$spec" && return
   local src
-  src=$(fetch_source "$spec")
+  # As zlib: for the dump tool alone.
+  src=$(fetch_source "${spec%%=*}/$release")
   echo "build-deps: building $spec for $host" >&2
   rm -rf "$work/png-build"
   cmake -S "$src" -B "$work/png-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DZLIB_ROOT="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF >&2
   nice cmake --build "$work/png-build" -j "$jobs" >&2
   cmake --install "$work/png-build" >&2
   echo "$spec" >"$prefix/stamps/png"
 }
 
+# The licences of what the program links in, for the zip: SDL2, libopenmpt, and mingw-w64's
+# run-time with its thread library.
+collect_licences() {
+  local dir=$prefix/licences
+  mkdir -p "$dir"
+  cp "$(fetch_source "$(source_of libsdl2-dev)")/LICENSE.txt" "$dir/SDL2.txt"
+  cp "$(fetch_source "$(source_of libopenmpt-dev)")/LICENSE" "$dir/libopenmpt.txt"
+  cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-runtime.txt"
+}
+
 build_sdl2
 build_openmpt
 build_zlib
 build_png
+collect_licences

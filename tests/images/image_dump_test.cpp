@@ -56,7 +56,7 @@ TEST(PngWriter, WritesRgbThatReadsBack) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, file.c_str()), 0) << image.message;
+    ASSERT_NE(png_image_begin_read_from_file(&image, file.string().c_str()), 0) << image.message;
     EXPECT_EQ(image.width, 3u);
     EXPECT_EQ(image.height, 2u);
     EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "alpha is dropped";
