@@ -4,6 +4,7 @@
 # sound device receives is matched against a native render of the module); Alt+Enter fills the
 # screen and Alt+Enter brings the window back; Esc ends it with exit code 0. Started again
 # with no sound device, it shows the audio warning once, opens its window after OK and runs on.
+# On a desktop of 192 dpi its window opens twice as large.
 #
 #   program_test.sh PROGRAM_EXE NATIVE_BUILD_DIR TRACKS_DIR
 set -euo pipefail
@@ -32,7 +33,13 @@ expect_size() {
     fail "the window's client area is $geometry, expected $1 x $2"
 }
 
+# The desktop's dots per inch, as Windows' display settings set them.
+set_dpi() {
+    "$APP" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+
 start_display
+set_dpi 96
 start_app disk "$EXE"
 WID=$(main_window) || fail "no main window (stderr: $(cat "$WORK/app.err"))"
 expect_size 400 300
@@ -65,12 +72,23 @@ expect_size 400 300
 press Escape
 expect_exit 0 15
 
-# No sound device: the driver SDL is told to use does not exist.
-start_app no-such-driver "$EXE"
+# No sound device at all: SDL tries every driver it has (WASAPI, DirectSound, winmm) and Wine
+# finds no sound card and no sound server behind any of them.
+env -u SDL_AUDIODRIVER PULSE_SERVER="unix:$WORK/no-sound-server" "$APP" "$EXE" \
+    >"$WORK/app.out" 2>"$WORK/app.err" &
+APP_PID=$!
 answer_the_one_warning
 WID=$(main_window) || fail "no main window after the audio warning"
 expect_size 400 300
 kill -0 "$APP_PID" || fail "the program ended after the audio warning"
 press Escape
 expect_exit 0 15
-echo "window, track 3, full screen, exit and the silent start all as expected"
+
+set_dpi 192
+start_app dummy "$EXE"
+WID=$(main_window) || fail "no main window at 192 dpi"
+expect_size 800 600
+press Escape
+expect_exit 0 15
+set_dpi 96
+echo "window, track 3, full screen, exit, the silent start and the doubled scale all as expected"
