@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program as a user meets it, under Wine in a private X server with a window
 # manager: the window is 400 x 300 with its caption; Down, Down, Enter plays track 3 (what the
-# sound device receives is matched against a native render of the module); Alt+Enter fills the
-# screen and Alt+Enter brings the window back; Esc ends it with exit code 0. Started again
-# with no sound device, it shows the audio warning once, opens its window after OK and runs on.
-# On a desktop of 192 dpi its window opens twice as large.
+# sound device receives is matched against a native render of the module) and the keyboard's
+# Next key then plays track 4; Alt+Enter fills the screen and Alt+Enter brings the window back;
+# Esc ends it with exit code 0. Started again with no sound device, it shows the audio warning
+# once, opens its window after OK and runs on. On a desktop of 192 dpi its window opens twice as
+# large.
 #
 #   program_test.sh PROGRAM_EXE NATIVE_BUILD_DIR TRACKS_DIR
 set -euo pipefail
@@ -45,22 +46,29 @@ WID=$(main_window) || fail "no main window (stderr: $(cat "$WORK/app.err"))"
 expect_size 400 300
 wait_for_sound 1 20
 
+# Track $1 plays from the moment the capture holds $2 bytes on; a busy machine may take the key
+# a second or two late, so later starts are tried too.
+expect_track() {
+    local track=$1 at score delay t
+    at=$(awk -v b="$2" -v r="$BYTES_PER_SECOND" 'BEGIN{printf "%.2f", b / r + 0.5}')
+    wait_for_sound $(($(captured_seconds) + 3)) 20
+    for delay in 0 1 2; do
+        t=$(awk -v a="$at" -v d="$delay" 'BEGIN{printf "%.2f", a + d}')
+        if score=$("$BUILD_DIR/audio-match" "$WORK/audio.raw" "$t" 1 "$TRACKS/$track.xm" \
+            $((4 + delay))); then
+            echo "track $track at $t s: match $score"
+            return 0
+        fi
+    done
+    fail "the sound is not track $track"
+}
+
 press Down
 press Down
 press Return
-enter_bytes=$(stat -c %s "$WORK/audio.raw")
-at=$(awk -v b="$enter_bytes" -v r="$BYTES_PER_SECOND" 'BEGIN{printf "%.2f", b / r + 0.5}')
-wait_for_sound $(( $(captured_seconds) + 3 )) 20
-best=""
-for delay in 0 1 2; do
-    t=$(awk -v a="$at" -v d="$delay" 'BEGIN{printf "%.2f", a + d}')
-    if score=$("$BUILD_DIR/audio-match" "$WORK/audio.raw" "$t" 1 "$TRACKS/03.xm" $((4 + delay))); then
-        echo "track 3 at $t s: match $score"
-        best=$score
-        break
-    fi
-done
-[[ -n "$best" ]] || fail "after Down Down Enter the sound is not track 3"
+expect_track 03 "$(stat -c %s "$WORK/audio.raw")"
+press XF86AudioNext
+expect_track 04 "$(stat -c %s "$WORK/audio.raw")"
 
 read -r _ _ screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2}
     END{print 0, 0, w, h}')
@@ -91,4 +99,4 @@ expect_size 800 600
 press Escape
 expect_exit 0 15
 set_dpi 96
-echo "window, track 3, full screen, exit, the silent start and the doubled scale all as expected"
+echo "window, Enter and Next, full screen, exit, the silent start and the doubled scale as expected"
