@@ -110,12 +110,22 @@ const Known kKnown[] = {
          return Tone(kRate, 1000, {{30, -10}, {20, -20}, {30, -10}});
      },
      80, &AudioStats::section_dip_lu, 10.0, 0.01},
-    // The middle three fifths start at 16 s: only the intro's last 4 s fall in a window there.
-    {"a_quiet_intro_is_hardly_a_dip",
+    // Windows start from 10 s on: a quiet opening of 20 s holds one whole quiet window.
+    {"a_long_quiet_opening_is_a_dip",
      [] {
          return Tone(kRate, 1000, {{20, -20}, {60, -10}});
      },
-     80, &AudioStats::section_dip_lu, 1.94, 0.01},
+     80, &AudioStats::section_dip_lu, 10.0, 0.01},
+    {"a_quiet_first_10_s_is_no_dip",
+     [] {
+         return Tone(kRate, 1000, {{10, -20}, {70, -10}});
+     },
+     80, &AudioStats::section_dip_lu, 0.0, 0.01},
+    {"a_quiet_last_10_s_is_no_dip",
+     [] {
+         return Tone(kRate, 1000, {{70, -10}, {10, -20}});
+     },
+     80, &AudioStats::section_dip_lu, 0.0, 0.01},
     {"loudness_only_counts_the_first_pass",
      [] {
          return Tone(kRate, 1000, {{10, -23}, {10, -3}});

@@ -12,6 +12,7 @@ constexpr size_t kJumpSteps = 30;      // 3 s of 100 ms loudness steps
 constexpr double kFloorLufs = -70.0;   // a silent side of the seam counts as this loud
 constexpr size_t kSectionSteps = 100;  // 10 s: long enough for a section, not for a fill
 constexpr size_t kSectionHop = 10;     // 1 s
+constexpr size_t kEdgeSteps = 100;     // 10 s: a fade-in or a fade-out is no section
 constexpr double kClickHz = 4000.0;    // a click is heard as a burst of high frequencies
 constexpr double kClickPercentile = 0.99;
 
@@ -26,7 +27,7 @@ double SectionDip(const LoudnessMeter& meter) {
     for (size_t i = 0; i + kSectionSteps <= steps; i += kSectionHop) {
         const double l = std::max(kFloorLufs, meter.Window(i, kSectionSteps));
         loudest = std::max(loudest, l);
-        if (i >= steps / 5 && i + kSectionSteps <= steps - steps / 5) {
+        if (i >= kEdgeSteps && i + kSectionSteps + kEdgeSteps <= steps) {
             quietest = middle_seen ? std::min(quietest, l) : l;
             middle_seen = true;
         }

@@ -19,8 +19,9 @@ struct AudioStats {
     double rms_dbfs = -200.0;
     double loudness_lufs = kSilenceLufs;  // integrated, gated
     double loudness_range_lu = 0.0;
-    // The loudest 10 s against the quietest 10 s of the middle three fifths, in LU: how far a
-    // breakdown or a bridge drops, where a quiet intro or a fade does not count.
+    // The loudest 10 s against the quietest 10 s that lies clear of the first and the last
+    // 10 s, in LU: how far a breakdown, a bridge, a soft verse or a long quiet opening drops,
+    // where a fade-in or a fade-out does not count.
     double section_dip_lu = 0.0;
     double crest_db = 0.0;          // peak over RMS
     double width = 0.0;             // side energy over mid energy: 0 mono, 1 one side only
