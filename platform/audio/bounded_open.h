@@ -69,11 +69,14 @@ class BoundedOpener {
     };
 
     bool GivenUpOpenRuns() {
+        std::shared_ptr<Pending> ended;  // may be the last reference: dropped after every lock
         std::lock_guard lock(given_up_mutex_);
         if (!given_up_open_) return false;
-        std::lock_guard pending_lock(given_up_open_->mutex);
-        if (!given_up_open_->finished) return true;
-        given_up_open_.reset();
+        {
+            std::lock_guard pending_lock(given_up_open_->mutex);
+            if (!given_up_open_->finished) return true;
+        }
+        ended = std::move(given_up_open_);
         return false;
     }
 
@@ -85,12 +88,17 @@ class BoundedOpener {
             // An open that throws is a failed open: the object stays null.
         }
         std::unique_lock lock(pending->mutex);
-        pending->finished = true;
         if (pending->given_up) {
+            // Nobody takes the object: it is released here, and only then does the open count
+            // as ended, so a retried open never runs beside the release (for the player: SDL's
+            // audio shutting down).
             lock.unlock();
-            return;  // nobody takes the object: it is released here, on this thread
+            opened.reset();
+            lock.lock();
+        } else {
+            pending->opened = std::move(opened);
         }
-        pending->opened = std::move(opened);
+        pending->finished = true;
         pending->finished_signal.notify_all();
     }
 
