@@ -57,6 +57,12 @@ class TMainForm {
     void MediaPause();
     void MediaPlayPause();
     void MediaStop();
+    // Next and Previous in two halves, for a caller that takes many of them at once and plays
+    // only where the last one leaves the cursor: the move (true when the cursor moved), then
+    // the play that Next and Previous do after it.
+    bool SelectNext();
+    bool SelectPrevious();
+    void PlaySelected();
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
     bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }
     // Switches full-screen mode on or off as Alt+Enter does; nothing when already so.
