@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
                      "is set)\n");
         return 1;
     }
+    // Before SDL's video start, which would wait for a session bus that does not answer.
+    const bool session_bus_answers = app::SessionBusAnswers();
     window::SdlVideo video;
     if (!video.Ok()) {
         std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
         // Null without a session bus: the program then runs without media controls. It stops
         // serving at the end of this block, before the form's shutdown.
         const auto media_controls =
-            app::MprisService::Start(*form, application, [&backend] { backend.Wake(); });
+            session_bus_answers
+                ? app::MprisService::Start(*form, application, [&backend] { backend.Wake(); })
+                : nullptr;
         application.Run();
     } catch (const std::exception& error) {
         return Fail(std::string("stopped by an error while running: ") + error.what());

@@ -85,7 +85,45 @@ bool SessionBusConfigured() {
     return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
+// What the session bus address becomes when the bus does not answer: an address of no kind
+// that exists, which every D-Bus library refuses at once instead of waiting for the bus.
+constexpr const char* kNoBusAddress = "disabled:";
+
 }  // namespace
+
+bool SessionBusAnswers() {
+    if (!SessionBusConfigured()) return true;
+    sd_bus* bus = nullptr;
+    // Not reachable at all: SDL and the service find that out at once by themselves.
+    if (sd_bus_open_user(&bus) < 0) return true;
+    bool answered = false;
+    // Asynchronous, so that the wait is this function's own: a synchronous call first waits
+    // for the connection's authentication, which has a limit of its own far above ours.
+    int r = sd_bus_call_method_async(
+        bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer",
+        "Ping",
+        [](sd_bus_message*, void* userdata, sd_bus_error*) {
+            *static_cast<bool*>(userdata) = true;
+            return 0;
+        },
+        &answered, "");
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kCallTimeoutMicroseconds);
+    while (r >= 0 && !answered) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        r = sd_bus_process(bus, nullptr);
+        if (r > 0 || answered) continue;
+        if (r >= 0) r = sd_bus_wait(bus, static_cast<uint64_t>(left.count()));
+    }
+    sd_bus_close_unref(bus);
+    // A bus that refused or broke the connection is no danger; only one that is silent is.
+    if (answered || r < 0) return true;
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+    Complain("the session bus does not answer");
+    return false;
+}
 
 class MprisService::Connection {
   public:

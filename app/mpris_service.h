@@ -16,6 +16,13 @@ namespace vantrel::app {
 inline constexpr const char* kMprisBusName = "org.mpris.MediaPlayer2.vantrel_n_beeps";
 inline constexpr const char* kDesktopEntry = "vantrel-n-beeps";
 
+// Asks the session bus for a sign of life before anything else uses it: SDL's video start
+// registers with the bus and waits for it without end. True when no bus is configured or it
+// answers within two seconds. False when it does not answer: the bus is then hidden from the
+// rest of the process (SDL finds no bus and goes on without it), one line on standard error says
+// the media controls are left out, and MprisService::Start must not be called.
+bool SessionBusAnswers();
+
 class MprisService {
   public:
     // Connects to the session bus, takes the disk's name (or, when another player has it, the
