@@ -41,6 +41,13 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             line.action = CommandLine::Action::Version;
             return line;
         }
+        if (argument == "--") {
+            // The end of the options: the program takes no other arguments.
+            if (i + 1 < arguments.size()) {
+                return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
+            }
+            break;
+        }
         std::string_view value;
         if (argument == "--scale") {
             if (i + 1 == arguments.size()) return Refuse("--scale needs a number from 1 to 8");
