@@ -191,7 +191,7 @@ class MprisService::Connection {
     static int GetFullScreen(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                              void* userdata, sd_bus_error*);
     static int SetFullScreen(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
-                             void* userdata, sd_bus_error*);
+                             void* userdata, sd_bus_error* error);
     static int GetStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                          void* userdata, sd_bus_error*);
     static int GetMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -344,11 +344,18 @@ int MprisService::Connection::GetFullScreen(sd_bus*, const char*, const char*, c
     return sd_bus_message_append(reply, "b", on ? 1 : 0);
 }
 int MprisService::Connection::SetFullScreen(sd_bus*, const char*, const char*, const char*,
-                                            sd_bus_message* value, void* userdata, sd_bus_error*) {
+                                            sd_bus_message* value, void* userdata,
+                                            sd_bus_error* error) {
     int on = 0;
     const int r = sd_bus_message_read(value, "b", &on);
     if (r < 0) return r;
-    Self(userdata).full_screen_pending_ = on != 0;
+    Connection& self = Self(userdata);
+    // A minimised window's switch would not be seen, nor carried out by every window manager.
+    if (on != 0 && !self.application_.WindowSeen()) {
+        return sd_bus_error_set(error, SD_BUS_ERROR_FAILED,
+                                "the window is minimised: show it before switching to full screen");
+    }
+    self.full_screen_pending_ = on != 0;
     return 0;
 }
 int MprisService::Connection::GetStatus(sd_bus*, const char*, const char*, const char*,

@@ -300,6 +300,33 @@ TEST_F(MprisBusTest, FullscreenFollowsTheFormBothWays) {
     EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
 }
 
+// While the window is minimised a switch could not be seen: Fullscreen set then is refused and
+// changes nothing; once the window shows again it switches.
+TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
+    const auto set_full_screen = [&] {
+        sd_bus_message* set = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                       "org.freedesktop.DBus.Properties", "Set");
+        sd_bus_message_append(set, "ssv", kRoot, "Fullscreen", "b", 1);
+        return Call("org.freedesktop.DBus.Properties", "Set", set);
+    };
+    h.backend.Pending.push_back(window::Event(window::Event::Type::Hidden));
+    // A minimised loop rests between events: the wakes stand in for the bus's.
+    for (int i = 0; i < 100000; ++i) {
+        h.backend.Pending.push_back(window::Event(window::Event::Type::Wake));
+    }
+    EXPECT_NE(set_full_screen(), "");
+    Settle();
+    EXPECT_FALSE(h.form->FullScreen);
+    EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), "false");
+
+    h.backend.Pending.clear();
+    h.backend.Pending.push_back(window::Event(window::Event::Type::Shown));
+    EXPECT_EQ(set_full_screen(), "");
+    Settle();
+    EXPECT_TRUE(h.form->FullScreen);
+}
+
 TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {
     sd_bus_message* open = nullptr;
     sd_bus_message_new_method_call(desktop->bus_, &open, service->BusName().c_str(), kPath, kPlayer,
