@@ -4,10 +4,16 @@
 // (the message says which), 2 for a command line it does not understand.
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -20,6 +26,41 @@
 #include "platform/window/sdl_window_backend.h"
 
 namespace {
+
+// Ends the program with a message and exit code 1 when the display's start has not finished
+// within the limit: SDL's video start can wait without end for a session bus that stops
+// answering after the check before it.
+class StartWatchdog {
+  public:
+    explicit StartWatchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (finished_signal_.wait_for(lock, limit, [this] { return finished_; })) return;
+              std::fprintf(stderr, "vantrel-n-beeps: the display did not start within %d s\n",
+                           static_cast<int>(limit.count()));
+              std::_Exit(1);
+          }) {}
+    ~StartWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        finished_signal_.notify_all();
+        thread_.join();
+    }
+    StartWatchdog(const StartWatchdog&) = delete;
+    StartWatchdog& operator=(const StartWatchdog&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable finished_signal_;
+    bool finished_ = false;
+    std::thread thread_;  // last: started once the members it uses exist
+};
+
+// Far above a healthy start (well under a second), and short enough that a start held up by
+// the session bus still ends within ten seconds, two of them spent on the bus's check.
+constexpr auto kDisplayStartLimit = std::chrono::seconds(7);
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
@@ -55,6 +96,7 @@ int main(int argc, char** argv) {
     }
     // Before SDL's video start, which would wait for a session bus that does not answer.
     const bool session_bus_answers = app::SessionBusAnswers();
+    auto watchdog = std::make_unique<StartWatchdog>(kDisplayStartLimit);
     window::SdlVideo video;
     if (!video.Ok()) {
         std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
@@ -67,6 +109,7 @@ int main(int argc, char** argv) {
     if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
         return Fail(std::string("cannot create the main window: ") + backend.LastError());
     }
+    watchdog.reset();
     backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize));
     display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
     window::Application application(backend);
