@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <thread>
 
+#include "music/load_flags.h"
 #include "platform/audio/vantrel.h"
 #include "tests/audio/song_fixtures.h"
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 8;
     const std::vector<uint8_t> song = vantrel::test::FixtureModule("chords");
-    constexpr uint32_t kFlags = VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
     for (int round = 0; round < rounds; ++round) {
         if (VANTREL_Init(-1, 44100, 0) == 0) {
             std::fprintf(stderr, "round %d: no device\n", round + 1);
             return 1;
         }
-        if (VANTREL_MusicLoad(-1, song.data(), static_cast<uint32_t>(song.size()), 0, kFlags) ==
-                0 ||
+        if (VANTREL_MusicLoad(-1, song.data(), static_cast<uint32_t>(song.size()), 0,
+                              vantrel::music::kLoadFlags) == 0 ||
             VANTREL_MusicPlay() == 0) {
             std::fprintf(stderr, "round %d: the song does not play\n", round + 1);
             return 1;
