@@ -36,4 +36,7 @@ std::string UsageLine();  // "usage: vantrel-n-beeps [--scale N] [--help] [--ver
 std::string HelpText();
 std::string VersionText();
 
+// Writes one line to standard error: the program's name, a colon and `what`.
+void ReportProblem(std::string_view what);
+
 }  // namespace vantrel::app

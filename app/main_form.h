@@ -49,8 +49,9 @@ class TMainForm {
     void PlayTrack(int32_t n);
 
     // The media controls, from the desktop's player controls or the keyboard's media keys.
-    // Next and Previous move the cursor as Down and Up do, never beyond 1 or 14, and play the
-    // track they reach as Enter does. Play starts the selected track when nothing plays.
+    // Next and Previous move the cursor as Down and Up do, never beyond the first or last track,
+    // and play the track they reach as Enter does. Play starts the selected track when nothing
+    // plays.
     void MediaNext();
     void MediaPrevious();
     void MediaPlay();

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/fd_watcher.h"
 
 namespace vantrel::app {
@@ -37,7 +37,7 @@ constexpr int kBusStepsPerPass = 16;
 constexpr auto kCloseFlushLimit = std::chrono::milliseconds(500);
 
 void Complain(const std::string& what) {
-    std::fprintf(stderr, "vantrel-n-beeps: no media controls: %s\n", what.c_str());
+    ReportProblem("no media controls: " + what);
 }
 
 // What the bus shows of the player that can change while it runs.

@@ -35,6 +35,7 @@ using namespace std::chrono_literals;
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kRoot = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
+constexpr int kLast = music::kTrackCount;
 
 // A dbus-daemon of the test's own, its address in DBUS_SESSION_BUS_ADDRESS while it lives.
 class PrivateBus {
@@ -234,11 +235,11 @@ TEST_F(MprisBusTest, CallsChangeThePlayerAndAreAnnounced) {
          "Playing",
          {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoPrevious"}},
         {"Next",
-         13,
-         14,
+         kLast - 1,
+         kLast,
          "Playing",
          {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoNext"}},
-        {"Next", 14, 14, "Playing", {}},
+        {"Next", kLast, kLast, "Playing", {}},
         {"Previous",
          2,
          1,
@@ -389,7 +390,7 @@ TEST_F(MprisBusTest, ABurstOfCallsIsServedOverManyPassesAndCoalesced) {
     };
     const Burst bursts[] = {
         {"Next and Previous", {{kPlayer, "Next"}, {kPlayer, "Previous"}}, 1000, 1, false},
-        {"Next to the end", {{kPlayer, "Next"}}, 2000, 14, false},
+        {"Next to the end", {{kPlayer, "Next"}}, 2000, kLast, false},
         {"Fullscreen on and off", {{kRoot, "on"}, {kRoot, "off"}}, 100, 1, false},
         {"Fullscreen, last on", {{kRoot, "on"}, {kRoot, "off"}, {kRoot, "on"}}, 67, 1, true},
     };
