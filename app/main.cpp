@@ -36,8 +36,8 @@ class StartWatchdog {
         : thread_([this, limit] {
               std::unique_lock lock(mutex_);
               if (finished_signal_.wait_for(lock, limit, [this] { return finished_; })) return;
-              std::fprintf(stderr, "vantrel-n-beeps: the display did not start within %d s\n",
-                           static_cast<int>(limit.count()));
+              vantrel::app::ReportProblem("the display did not start within " +
+                                          std::to_string(limit.count()) + " s");
               std::_Exit(1);
           }) {}
     ~StartWatchdog() {
@@ -63,7 +63,7 @@ class StartWatchdog {
 constexpr auto kDisplayStartLimit = std::chrono::seconds(7);
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
+    vantrel::app::ReportProblem(message);
     vantrel::window::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
     return 1;
 }
@@ -82,16 +82,14 @@ int main(int argc, char** argv) {
             std::fputs(app::VersionText().c_str(), stdout);
             return 0;
         case app::CommandLine::Action::Refuse:
-            std::fprintf(stderr, "%s: %s\n%s\n", std::string(app::kProgramName).c_str(),
-                         command_line.error.c_str(), app::UsageLine().c_str());
+            app::ReportProblem(command_line.error);
+            std::fprintf(stderr, "%s\n", app::UsageLine().c_str());
             return app::kExitBadCommandLine;
         case app::CommandLine::Action::Run:
             break;
     }
     if (!window::DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "vantrel-n-beeps: no display to open (neither DISPLAY nor WAYLAND_DISPLAY "
-                     "is set)\n");
+        app::ReportProblem("no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return 1;
     }
     // Before SDL's video start, which would wait for a session bus that does not answer.
@@ -99,7 +97,7 @@ int main(int argc, char** argv) {
     auto watchdog = std::make_unique<StartWatchdog>(kDisplayStartLimit);
     window::SdlVideo video;
     if (!video.Ok()) {
-        std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
+        app::ReportProblem(std::string("cannot open the display: ") + SDL_GetError());
         return 1;
     }
     const int scale = command_line.scale != 0
@@ -110,7 +108,10 @@ int main(int argc, char** argv) {
         return Fail(std::string("cannot create the main window: ") + backend.LastError());
     }
     watchdog.reset();
-    backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize));
+    // Only window managers' lists show the icon: the program runs on without it.
+    if (!backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize))) {
+        app::ReportProblem(std::string("no window icon: ") + backend.LastError());
+    }
     display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
     window::Application application(backend);
     // Declared after the application and the backend, so that it is destroyed, running the
@@ -134,8 +135,7 @@ int main(int argc, char** argv) {
             // Music from a program that never shows its window, and so takes no key, must not
             // play on: the shutdown stops it first.
             form.reset();
-            std::fprintf(stderr,
-                         "vantrel-n-beeps: the window system did not show the main window\n");
+            app::ReportProblem("the window system did not show the main window");
             return 1;
         }
         // Null without a session bus: the program then runs without media controls. It stops
