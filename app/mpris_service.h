@@ -2,7 +2,10 @@
 // what plays, next, previous, play, pause, stop, full-screen, raise and quit), served on the
 // loop's thread. Bus calls change the program's state only through the main form's own
 // operations, and every change of what the bus shows, a key's included, is announced at the
-// start of the loop's next pass. Main thread only, apart from the wake function it is given.
+// start of the loop's next pass. The loop never waits for the bus: a pass serves a bounded
+// number of messages, carries out only the last of a run of track changes or full-screen
+// switches, and announces nothing more while the bus has not taken what was sent before.
+// Main thread only, apart from the wake function it is given.
 #pragma once
 
 #include <functional>

@@ -316,6 +316,8 @@ TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
     for (int i = 0; i < 100000; ++i) {
         h.backend.Pending.push_back(window::Event(window::Event::Type::Wake));
     }
+    h.application.RunOnePass();  // the Hidden event, before the next call is served
+    ASSERT_FALSE(h.application.WindowSeen());
     EXPECT_NE(set_full_screen(), "");
     Settle();
     EXPECT_FALSE(h.form->FullScreen);
@@ -323,6 +325,8 @@ TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
 
     h.backend.Pending.clear();
     h.backend.Pending.push_back(window::Event(window::Event::Type::Shown));
+    h.application.RunOnePass();  // the Shown event, before the next call is served
+    ASSERT_TRUE(h.application.WindowSeen());
     EXPECT_EQ(set_full_screen(), "");
     Settle();
     EXPECT_TRUE(h.form->FullScreen);
