@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "music/track_table.h"
 
 namespace vantrel::app {
 
@@ -18,6 +21,11 @@ bool ParseScale(std::string_view text, int& scale) {
     if (value < kMinScale || value > kMaxScale) return false;
     scale = value;
     return true;
+}
+
+// "from 1 to 8", as the messages and the help name the scales.
+std::string ScaleRange() {
+    return "from " + std::to_string(kMinScale) + " to " + std::to_string(kMaxScale);
 }
 
 CommandLine Refuse(std::string error) {
@@ -41,9 +49,16 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             line.action = CommandLine::Action::Version;
             return line;
         }
+        if (argument == "--") {
+            // The end of the options: the program takes no other arguments.
+            if (i + 1 < arguments.size()) {
+                return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
+            }
+            break;
+        }
         std::string_view value;
         if (argument == "--scale") {
-            if (i + 1 == arguments.size()) return Refuse("--scale needs a number from 1 to 8");
+            if (i + 1 == arguments.size()) return Refuse("--scale needs a number " + ScaleRange());
             value = arguments[++i];
         } else if (argument.starts_with("--scale=")) {
             value = argument.substr(argument.find('=') + 1);
@@ -53,8 +68,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             return Refuse("unexpected argument '" + std::string(argument) + "'");
         }
         if (!ParseScale(value, line.scale)) {
-            return Refuse("--scale takes a whole number from 1 to 8, not '" + std::string(value) +
-                          "'");
+            return Refuse("--scale takes a whole number " + ScaleRange() + ", not '" +
+                          std::string(value) + "'");
         }
     }
     return line;
@@ -68,11 +83,15 @@ std::string HelpText() {
     return UsageLine() +
            "\n"
            "\n"
-           "Vantrel'n'Beeps #02: a music disk. Fourteen tracker modules play while a\n"
+           "Vantrel'n'Beeps #02: a music disk. " +
+           std::to_string(music::kTrackCount) +
+           " tracker modules play while a\n"
            "checkerboard turns behind the title, a track menu and a sine-wave scroller.\n"
            "\n"
            "Options:\n"
-           "  --scale N   show the 400 x 300 frame N times larger (N from 1 to 8); without\n"
+           "  --scale N   show the 400 x 300 frame N times larger (N " +
+           ScaleRange() +
+           "); without\n"
            "              it, the desktop's integer scale factor, shrunk to fit the screen\n"
            "  --help      print this help and exit\n"
            "  --version   print the name and version and exit\n"
@@ -84,8 +103,13 @@ std::string HelpText() {
            "command line it does not understand.\n";
 }
 
+void ReportProblem(std::string_view what) {
+    std::fprintf(stderr, "%s: %.*s\n", std::string(kProgramName).c_str(),
+                 static_cast<int>(what.size()), what.data());
+}
+
 std::string VersionText() {
-    return std::string(kProgramName) + " " VANTREL_VERSION "\n";
+    return std::string(kProgramName) + " " VANTREL_PROGRAM_VERSION "\n";
 }
 
 }  // namespace vantrel::app

@@ -28,11 +28,15 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name in order; --help and --version act as soon as
-// they are met, the first argument that is not understood refuses the whole line.
+// they are met, the first argument that is not understood refuses the whole line, and "--" ends
+// the options (nothing may follow it: the program takes no other arguments).
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 
 std::string UsageLine();  // "usage: vantrel-n-beeps [--scale N] [--help] [--version]"
 std::string HelpText();
 std::string VersionText();
+
+// Writes one line to standard error: the program's name, a colon and `what`.
+void ReportProblem(std::string_view what);
 
 }  // namespace vantrel::app

@@ -22,9 +22,7 @@ FdWatcher::~FdWatcher() {
         stopping_ = true;
     }
     armed_changed_.notify_all();
-    const uint64_t one = 1;
-    // Ends a poll that is under way; the counter cannot overflow from one write.
-    [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
+    InterruptPoll();
     thread_.join();
     close(stop_fd_);
 }
@@ -35,12 +33,22 @@ bool FdWatcher::Fired() {
 }
 
 void FdWatcher::Rearm(short events) {
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
+        // Armed already: a poll may be under way with the old events.
+        changed = armed_ && events_ != events;
         armed_ = true;
         events_ = events;
     }
     armed_changed_.notify_all();
+    if (changed) InterruptPoll();
+}
+
+void FdWatcher::InterruptPoll() {
+    const uint64_t one = 1;
+    // The counter cannot overflow: the thread reads it back after every poll it ends.
+    [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
 }
 
 void FdWatcher::Watch() {
@@ -54,6 +62,12 @@ void FdWatcher::Watch() {
         lock.lock();
         if (stopping_) return;
         if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = read(stop_fd_, &count, sizeof count);
+            // Only told to poll again, with the events as they are now.
+            if (fds[0].revents == 0) continue;
+        }
         // Ready, or poll itself failed: either way the loop's thread must look at the
         // descriptor, and it is not watched again until it has.
         armed_ = false;

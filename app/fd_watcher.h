@@ -22,15 +22,17 @@ class FdWatcher {
 
     // True when the descriptor has been ready since the last Rearm (or none was made yet).
     bool Fired();
-    // Watches again for `events` (poll's bits, e.g. POLLIN).
+    // Watches again for `events` (poll's bits, e.g. POLLIN); also while it watches already, as
+    // when output was queued meanwhile.
     void Rearm(short events);
 
   private:
     void Watch();
+    void InterruptPoll();  // ends a poll under way, for a stop or new events
 
     const int fd_;
     const std::function<void()> wake_;
-    int stop_fd_ = -1;  // an eventfd that ends the thread's poll at shutdown
+    int stop_fd_ = -1;  // an eventfd that ends the thread's poll: at shutdown or for new events
 
     std::mutex mutex_;
     std::condition_variable armed_changed_;

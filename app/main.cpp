@@ -4,10 +4,16 @@
 // (the message says which), 2 for a command line it does not understand.
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -24,8 +30,43 @@
 
 namespace {
 
+// Ends the program with a message and exit code 1 when the display's start has not finished
+// within the limit: SDL's video start can wait without end for a session bus that stops
+// answering after the check before it.
+class StartWatchdog {
+  public:
+    explicit StartWatchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (finished_signal_.wait_for(lock, limit, [this] { return finished_; })) return;
+              vantrel::app::ReportProblem("the display did not start within " +
+                                          std::to_string(limit.count()) + " s");
+              std::_Exit(1);
+          }) {}
+    ~StartWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        finished_signal_.notify_all();
+        thread_.join();
+    }
+    StartWatchdog(const StartWatchdog&) = delete;
+    StartWatchdog& operator=(const StartWatchdog&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable finished_signal_;
+    bool finished_ = false;
+    std::thread thread_;  // last: started once the members it uses exist
+};
+
+// Far above a healthy start (well under a second), and short enough that a start held up by
+// the session bus still ends within ten seconds, two of them spent on the bus's check.
+constexpr auto kDisplayStartLimit = std::chrono::seconds(7);
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vantrel-n-beeps: %s\n", message.c_str());
+    vantrel::app::ReportProblem(message);
     vantrel::window::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
     return 1;
 }
@@ -45,20 +86,24 @@ int main(int argc, char** argv) {
             std::fputs(app::VersionText().c_str(), stdout);
             return 0;
         case app::CommandLine::Action::Refuse:
-            std::fprintf(stderr, "%s: %s\n%s\n", std::string(app::kProgramName).c_str(),
-                         command_line.error.c_str(), app::UsageLine().c_str());
+            app::ReportProblem(command_line.error);
+            std::fprintf(stderr, "%s\n", app::UsageLine().c_str());
             return app::kExitBadCommandLine;
         case app::CommandLine::Action::Run:
             break;
     }
     if (!window::DisplayAvailable()) {
-        std::fprintf(stderr, "vantrel-n-beeps: no display to open (%s)\n",
-                     window::NoDisplayReason());
+        app::ReportProblem(std::string("no display to open (") + window::NoDisplayReason() + ")");
         return 1;
     }
+#if VANTREL_MEDIA_CONTROLS_BUS
+    // Before SDL's video start, which would wait for a session bus that does not answer.
+    const bool session_bus_answers = app::SessionBusAnswers();
+#endif
+    auto watchdog = std::make_unique<StartWatchdog>(kDisplayStartLimit);
     window::SdlVideo video;
     if (!video.Ok()) {
-        std::fprintf(stderr, "vantrel-n-beeps: cannot open the display: %s\n", SDL_GetError());
+        app::ReportProblem(std::string("cannot open the display: ") + SDL_GetError());
         return 1;
     }
     const int scale = command_line.scale != 0
@@ -68,7 +113,11 @@ int main(int argc, char** argv) {
     if (!backend.CreateMainWindow("VANTREL", app::kClientWidth, app::kClientHeight)) {
         return Fail(std::string("cannot create the main window: ") + backend.LastError());
     }
-    backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize));
+    watchdog.reset();
+    // Only window managers' lists show the icon: the program runs on without it.
+    if (!backend.SetIcon(assets::MakeProgramIcon(assets::kWindowIconSize))) {
+        app::ReportProblem(std::string("no window icon: ") + backend.LastError());
+    }
     display::SdlDisplaySettings display(backend, app::kClientWidth, app::kClientHeight);
     window::Application application(backend);
     // Declared after the application and the backend, so that it is destroyed, running the
@@ -92,15 +141,16 @@ int main(int argc, char** argv) {
             // Music from a program that never shows its window, and so takes no key, must not
             // play on: the shutdown stops it first.
             form.reset();
-            std::fprintf(stderr,
-                         "vantrel-n-beeps: the window system did not show the main window\n");
+            app::ReportProblem("the window system did not show the main window");
             return 1;
         }
 #if VANTREL_MEDIA_CONTROLS_BUS
         // Null without a session bus: the program then runs without media controls. It stops
         // serving at the end of this block, before the form's shutdown.
         const auto media_controls =
-            app::MprisService::Start(*form, application, [&backend] { backend.Wake(); });
+            session_bus_answers
+                ? app::MprisService::Start(*form, application, [&backend] { backend.Wake(); })
+                : nullptr;
 #endif
         application.Run();
     } catch (const std::exception& error) {

@@ -125,14 +125,26 @@ void TMainForm::PlayTrack(int32_t n) {
 }
 
 void TMainForm::MediaNext() {
-    if (!CanGoNext()) return;
-    Tracks.SelectedTrack += 1;
-    PlayTrack(Tracks.SelectedTrack);
+    if (SelectNext()) PlaySelected();
 }
 
 void TMainForm::MediaPrevious() {
-    if (!CanGoPrevious()) return;
+    if (SelectPrevious()) PlaySelected();
+}
+
+bool TMainForm::SelectNext() {
+    if (!CanGoNext()) return false;
+    Tracks.SelectedTrack += 1;
+    return true;
+}
+
+bool TMainForm::SelectPrevious() {
+    if (!CanGoPrevious()) return false;
     Tracks.SelectedTrack -= 1;
+    return true;
+}
+
+void TMainForm::PlaySelected() {
     PlayTrack(Tracks.SelectedTrack);
 }
 

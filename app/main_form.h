@@ -49,14 +49,21 @@ class TMainForm {
     void PlayTrack(int32_t n);
 
     // The media controls, from the desktop's player controls or the keyboard's media keys.
-    // Next and Previous move the cursor as Down and Up do, never beyond 1 or 14, and play the
-    // track they reach as Enter does. Play starts the selected track when nothing plays.
+    // Next and Previous move the cursor as Down and Up do, never beyond the first or last track,
+    // and play the track they reach as Enter does. Play starts the selected track when nothing
+    // plays.
     void MediaNext();
     void MediaPrevious();
     void MediaPlay();
     void MediaPause();
     void MediaPlayPause();
     void MediaStop();
+    // Next and Previous in two halves, for a caller that takes many of them at once and plays
+    // only where the last one leaves the cursor: the move (true when the cursor moved), then
+    // the play that Next and Previous do after it.
+    bool SelectNext();
+    bool SelectPrevious();
+    void PlaySelected();
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
     bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }
     // Switches full-screen mode on or off as Alt+Enter does; nothing when already so.

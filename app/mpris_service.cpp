@@ -5,14 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/fd_watcher.h"
 
 namespace vantrel::app {
@@ -27,9 +29,15 @@ constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* kTrackIdPrefix = "/org/vantrel_n_beeps/track/";
 // A bus that does not answer must not hold up start-up for sd-bus's default 25 s.
 constexpr uint64_t kCallTimeoutMicroseconds = 2'000'000;
+// At most this many steps of the bus (a message read and dispatched, or a write) in one pass of
+// the loop, so that a burst of calls is answered over several frames and never stops them.
+constexpr int kBusStepsPerPass = 16;
+// How long the close waits for the bus to take what is still queued (Quit's reply): a bus that
+// has stopped reading must not hold up the program's exit.
+constexpr auto kCloseFlushLimit = std::chrono::milliseconds(500);
 
 void Complain(const std::string& what) {
-    std::fprintf(stderr, "vantrel-n-beeps: no media controls: %s\n", what.c_str());
+    ReportProblem("no media controls: " + what);
 }
 
 // What the bus shows of the player that can change while it runs.
@@ -77,7 +85,45 @@ bool SessionBusConfigured() {
     return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
+// What the session bus address becomes when the bus does not answer: an address of no kind
+// that exists, which every D-Bus library refuses at once instead of waiting for the bus.
+constexpr const char* kNoBusAddress = "disabled:";
+
 }  // namespace
+
+bool SessionBusAnswers() {
+    if (!SessionBusConfigured()) return true;
+    sd_bus* bus = nullptr;
+    // Not reachable at all: SDL and the service find that out at once by themselves.
+    if (sd_bus_open_user(&bus) < 0) return true;
+    bool answered = false;
+    // Asynchronous, so that the wait is this function's own: a synchronous call first waits
+    // for the connection's authentication, which has a limit of its own far above ours.
+    int r = sd_bus_call_method_async(
+        bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer",
+        "Ping",
+        [](sd_bus_message*, void* userdata, sd_bus_error*) {
+            *static_cast<bool*>(userdata) = true;
+            return 0;
+        },
+        &answered, "");
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kCallTimeoutMicroseconds);
+    while (r >= 0 && !answered) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        r = sd_bus_process(bus, nullptr);
+        if (r > 0 || answered) continue;
+        if (r >= 0) r = sd_bus_wait(bus, static_cast<uint64_t>(left.count()));
+    }
+    sd_bus_close_unref(bus);
+    // A bus that refused or broke the connection is no danger; only one that is silent is.
+    if (answered || r < 0) return true;
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+    Complain("the session bus does not answer");
+    return false;
+}
 
 class MprisService::Connection {
   public:
@@ -86,14 +132,15 @@ class MprisService::Connection {
         : bus_(bus),
           form_(form),
           application_(application),
+          wake_(wake),
           watcher_(std::make_unique<FdWatcher>(sd_bus_get_fd(bus), std::move(wake))),
           announced_(DescribePlayer(form)) {}
 
     ~Connection() {
         application_.SetPassHandler(nullptr);
         watcher_.reset();  // its thread stops polling before the descriptor closes
-        // Replies still queued (Quit's) go out before the connection closes.
-        sd_bus_flush_close_unref(bus_);
+        FlushWithin(kCloseFlushLimit);
+        sd_bus_close_unref(bus_);
     }
 
     // Adds the two interfaces and takes a name. An empty result on success, else why not.
@@ -102,8 +149,25 @@ class MprisService::Connection {
     const std::string& Name() const { return name_; }
 
   private:
-    static TMainForm& Form(void* userdata) { return static_cast<Connection*>(userdata)->form_; }
+    static Connection& Self(void* userdata) { return *static_cast<Connection*>(userdata); }
+    static TMainForm& Form(void* userdata) { return Self(userdata).form_; }
     void Announce();
+    // A call whose effect depends on what plays: what earlier calls left pending is done first.
+    template <void (TMainForm::*operation)()>
+    static int Perform(sd_bus_message* call, void* userdata) {
+        Connection& self = Self(userdata);
+        self.ApplyPending();
+        (self.form_.*operation)();
+        return sd_bus_reply_method_return(call, "");
+    }
+    // Carries out what calls left for the end of the pass: of a run of Next and Previous only
+    // the last track is played, of a run of Fullscreen sets only the last is switched to.
+    void ApplyPending();
+    bool Pending() const { return play_pending_ || full_screen_pending_.has_value(); }
+    uint64_t QueuedWrites() const;
+    // Writes what is queued, without dispatching calls, until the queue is empty or `limit`
+    // has passed.
+    void FlushWithin(std::chrono::milliseconds limit);
 
     // The bus's callbacks: methods reply with nothing, getters append their value.
     static int Raise(sd_bus_message* call, void* userdata, sd_bus_error*);
@@ -127,7 +191,7 @@ class MprisService::Connection {
     static int GetFullScreen(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                              void* userdata, sd_bus_error*);
     static int SetFullScreen(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
-                             void* userdata, sd_bus_error*);
+                             void* userdata, sd_bus_error* error);
     static int GetStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                          void* userdata, sd_bus_error*);
     static int GetMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -147,22 +211,19 @@ class MprisService::Connection {
     sd_bus* bus_;
     TMainForm& form_;
     window::Application& application_;
+    const std::function<void()> wake_;
     std::unique_ptr<FdWatcher> watcher_;
     PlayerState announced_;
     std::string name_;
     bool broken_ = false;
+    bool play_pending_ = false;                // Next or Previous moved the cursor
+    std::optional<bool> full_screen_pending_;  // the last Fullscreen set
 };
 
 namespace {
 
 constexpr uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 constexpr uint64_t kChanges = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
-
-template <void (TMainForm::*operation)()>
-int Perform(sd_bus_message* call, TMainForm& form) {
-    (form.*operation)();
-    return sd_bus_reply_method_return(call, "");
-}
 
 // One "{sv}" entry of a metadata dictionary holding a single value of `type`.
 template <typename Value>
@@ -224,29 +285,32 @@ const sd_bus_vtable MprisService::Connection::kPlayerVtable[] = {
 // clang-format on
 
 int MprisService::Connection::Raise(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::Raise>(call, Form(userdata));
+    return Perform<&TMainForm::Raise>(call, userdata);
 }
 int MprisService::Connection::Quit(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::Close>(call, Form(userdata));
+    return Perform<&TMainForm::Close>(call, userdata);
 }
 int MprisService::Connection::Next(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaNext>(call, Form(userdata));
+    if (Form(userdata).SelectNext()) Self(userdata).play_pending_ = true;
+    return sd_bus_reply_method_return(call, "");
 }
 int MprisService::Connection::Previous(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaPrevious>(call, Form(userdata));
+    if (Form(userdata).SelectPrevious()) Self(userdata).play_pending_ = true;
+    return sd_bus_reply_method_return(call, "");
 }
 int MprisService::Connection::Play(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaPlay>(call, Form(userdata));
+    return Perform<&TMainForm::MediaPlay>(call, userdata);
 }
 int MprisService::Connection::Pause(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaPause>(call, Form(userdata));
+    return Perform<&TMainForm::MediaPause>(call, userdata);
 }
 int MprisService::Connection::PlayPause(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaPlayPause>(call, Form(userdata));
+    return Perform<&TMainForm::MediaPlayPause>(call, userdata);
 }
 int MprisService::Connection::Stop(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    return Perform<&TMainForm::MediaStop>(call, Form(userdata));
+    return Perform<&TMainForm::MediaStop>(call, userdata);
 }
+
 int MprisService::Connection::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, "");
 }
@@ -275,22 +339,33 @@ int MprisService::Connection::GetNoTexts(sd_bus*, const char*, const char*, cons
 }
 int MprisService::Connection::GetFullScreen(sd_bus*, const char*, const char*, const char*,
                                             sd_bus_message* reply, void* userdata, sd_bus_error*) {
-    return sd_bus_message_append(reply, "b", Form(userdata).FullScreen ? 1 : 0);
+    const Connection& self = Self(userdata);
+    const bool on = self.full_screen_pending_.value_or(self.form_.FullScreen);
+    return sd_bus_message_append(reply, "b", on ? 1 : 0);
 }
 int MprisService::Connection::SetFullScreen(sd_bus*, const char*, const char*, const char*,
-                                            sd_bus_message* value, void* userdata, sd_bus_error*) {
+                                            sd_bus_message* value, void* userdata,
+                                            sd_bus_error* error) {
     int on = 0;
     const int r = sd_bus_message_read(value, "b", &on);
     if (r < 0) return r;
-    Form(userdata).SetFullScreen(on != 0);
+    Connection& self = Self(userdata);
+    // A minimised window's switch would not be seen, nor carried out by every window manager.
+    if (on != 0 && !self.application_.WindowSeen()) {
+        return sd_bus_error_set(error, SD_BUS_ERROR_FAILED,
+                                "the window is minimised: show it before switching to full screen");
+    }
+    self.full_screen_pending_ = on != 0;
     return 0;
 }
 int MprisService::Connection::GetStatus(sd_bus*, const char*, const char*, const char*,
                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    Self(userdata).ApplyPending();
     return sd_bus_message_append(reply, "s", StatusText(Form(userdata).Audio.Status()));
 }
 int MprisService::Connection::GetMetadata(sd_bus*, const char*, const char*, const char*,
                                           sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    Self(userdata).ApplyPending();
     const TMainForm& form = Form(userdata);
     const int32_t track = DescribePlayer(form).track;
     const std::string track_id = kTrackIdPrefix + std::to_string(track);
@@ -352,11 +427,17 @@ std::string MprisService::Connection::Publish() {
 
 void MprisService::Connection::Serve() {
     if (broken_) return;
-    if (watcher_->Fired()) {
-        // Announce after every message handled, so a change's signal leaves right after the
-        // reply to the call that made it, before any later call in the same batch is answered.
+    // What changed since the last pass (a key) is announced before any call is answered.
+    Announce();
+    // Queued output is written on every pass it waits, without blocking: a bus that reads
+    // slowly, or not at all, never holds the loop.
+    if (watcher_->Fired() || QueuedWrites() > 0) {
+        int steps = 0;
         int r = 0;
-        while ((r = sd_bus_process(bus_, nullptr)) > 0) {
+        while (steps < kBusStepsPerPass && (r = sd_bus_process(bus_, nullptr)) > 0) {
+            ++steps;
+            // Announced after every message handled, so a change's signal leaves right after
+            // the reply to the call that made it (changes left pending wait for the pass's end).
             Announce();
         }
         if (r < 0) {
@@ -364,14 +445,56 @@ void MprisService::Connection::Serve() {
             Complain(std::string("the session bus went away: ") + std::strerror(-r));
             return;
         }
-        sd_bus_flush(bus_);
-        const int events = sd_bus_get_events(bus_);
-        watcher_->Rearm(static_cast<short>(events > 0 ? events : POLLIN));
+        if (r > 0) {
+            // More is waiting: the next pass goes on with it, also when the loop would rest.
+            wake_();
+        } else {
+            const int events = sd_bus_get_events(bus_);
+            watcher_->Rearm(static_cast<short>(events > 0 ? events : POLLIN));
+        }
     }
+    ApplyPending();
     Announce();
 }
 
+void MprisService::Connection::ApplyPending() {
+    if (play_pending_) {
+        play_pending_ = false;
+        form_.PlaySelected();
+    }
+    if (full_screen_pending_) {
+        const bool on = *full_screen_pending_;
+        full_screen_pending_.reset();
+        form_.SetFullScreen(on);
+    }
+}
+
+uint64_t MprisService::Connection::QueuedWrites() const {
+    uint64_t queued = 0;
+    return sd_bus_get_n_queued_write(bus_, &queued) >= 0 ? queued : 0;
+}
+
+void MprisService::Connection::FlushWithin(std::chrono::milliseconds limit) {
+    // No call is dispatched any more: the form may be on its way out. Unanswered callers see
+    // their own timeouts.
+    sd_bus_add_filter(
+        bus_, nullptr, [](sd_bus_message*, void*, sd_bus_error*) { return 1; }, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!broken_ && QueuedWrites() > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        if (sd_bus_process(bus_, nullptr) < 0) return;
+        if (QueuedWrites() == 0) return;
+        if (sd_bus_wait(bus_, static_cast<uint64_t>(left.count())) < 0) return;
+    }
+}
+
 void MprisService::Connection::Announce() {
+    // A change is announced once nothing is left pending, and only while the bus takes what
+    // was sent before: a bus that does not read gets one announcement of where things stand
+    // once it reads again, not one per change.
+    if (Pending() || QueuedWrites() > 0) return;
     const PlayerState now = DescribePlayer(form_);
     if (now == announced_) return;
     std::vector<const char*> changed;
@@ -388,7 +511,6 @@ void MprisService::Connection::Announce() {
         sd_bus_emit_properties_changed(bus_, kObjectPath, kRootInterface, "Fullscreen", nullptr);
     }
     announced_ = now;
-    sd_bus_flush(bus_);
 }
 
 std::unique_ptr<MprisService> MprisService::Start(TMainForm& form, window::Application& application,

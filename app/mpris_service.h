@@ -2,7 +2,10 @@
 // what plays, next, previous, play, pause, stop, full-screen, raise and quit), served on the
 // loop's thread. Bus calls change the program's state only through the main form's own
 // operations, and every change of what the bus shows, a key's included, is announced at the
-// start of the loop's next pass. Main thread only, apart from the wake function it is given.
+// start of the loop's next pass. The loop never waits for the bus: a pass serves a bounded
+// number of messages, carries out only the last of a run of track changes or full-screen
+// switches, and announces nothing more while the bus has not taken what was sent before.
+// Main thread only, apart from the wake function it is given.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,13 @@ namespace vantrel::app {
 
 inline constexpr const char* kMprisBusName = "org.mpris.MediaPlayer2.vantrel_n_beeps";
 inline constexpr const char* kDesktopEntry = "vantrel-n-beeps";
+
+// Asks the session bus for a sign of life before anything else uses it: SDL's video start
+// registers with the bus and waits for it without end. True when no bus is configured or it
+// answers within two seconds. False when it does not answer: the bus is then hidden from the
+// rest of the process (SDL finds no bus and goes on without it), one line on standard error says
+// the media controls are left out, and MprisService::Start must not be called.
+bool SessionBusAnswers();
 
 class MprisService {
   public:

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "music/load_flags.h"
 #include "platform/audio/module_mixer.h"
 #include "platform/audio/vantrel.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr size_t kBufferFrames = 1024;  // what the device asks for at a time
-constexpr uint32_t kProgramFlags =
-    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 
 void Require(bool condition) {
     if (!condition) std::abort();
@@ -26,14 +25,12 @@ void Require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Require(VANTREL_MusicLoad(-1, data, static_cast<uint32_t>(size), 0, kProgramFlags) == 0);
+    using vantrel::music::kLoadFlags;
+    Require(VANTREL_MusicLoad(-1, data, static_cast<uint32_t>(size), 0, kLoadFlags) == 0);
 
-    vantrel::audio::MixerOptions options;
-    options.rate = kRate;
-    options.ramp = (kProgramFlags & VANTREL_MUSIC_RAMP) != 0;
-    options.loop = (kProgramFlags & VANTREL_MUSIC_LOOP) != 0;
     const auto mixer = vantrel::audio::ModuleMixer::Load(
-        std::span(reinterpret_cast<const std::byte*>(data), size), options);
+        std::span(reinterpret_cast<const std::byte*>(data), size),
+        vantrel::audio::MixerOptions::FromLoadFlags(kLoadFlags, kRate));
     if (!mixer) return 0;
 
     std::vector<int16_t> buffer(2 * kBufferFrames);

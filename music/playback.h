@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "music/audio_library.h"
+#include "music/load_flags.h"
 #include "music/track_table.h"
 #include "platform/audio/vantrel.h"
 
@@ -14,9 +15,6 @@ namespace vantrel::music {
 
 inline constexpr int32_t kExpectedLibraryVersion = VANTREL_VERSION;
 inline constexpr int32_t kOutputRate = 44100;
-// Ramp volumes so that starts and stops do not click, loop forever, start every load afresh.
-inline constexpr uint32_t kLoadFlags =
-    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 
 enum class PlaybackStatus { Stopped, Playing, Paused };
 

@@ -22,6 +22,9 @@ test_packages=(
   xvfb xauth xfonts-base x11-utils x11-apps x11-xserver-utils xdotool wmctrl imagemagick openbox
   # the frozen-sound-server test stops a private PulseAudio server
   pulseaudio
+  # the bounded open of the audio device runs under valgrind, which sees a lock released in
+  # freed memory
+  valgrind
   # tests: the media controls on a private session bus, called and watched from outside
   dbus-daemon dbus-bin
   # the package test checks the desktop entry with desktop-file-validate and the whole

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "music/load_flags.h"
 #include "platform/audio/module_mixer.h"
 #include "tests/audio/song_fixtures.h"
 
@@ -22,13 +23,12 @@ using vantrel::audio::ModuleMixer;
 
 constexpr int kRate = 44100;
 constexpr size_t kBufferFrames = 4096;  // what the library's device asks for per callback
+const vantrel::audio::MixerOptions kProgramOptions =
+    vantrel::audio::MixerOptions::FromLoadFlags(vantrel::music::kLoadFlags, kRate);
 
 void MixOneSecond(benchmark::State& state, std::span<const std::byte> module) {
-    vantrel::audio::MixerOptions options;
-    options.rate = kRate;
-    options.ramp = true;
-    options.loop = true;  // as the program loads its tracks: the song never runs out
-    std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(module, options);
+    // As the program loads its tracks: ramped, and looped so that the song never runs out.
+    std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(module, kProgramOptions);
     if (!mixer) {
         state.SkipWithError("module does not load");
         return;
@@ -50,12 +50,8 @@ void MixOneSecond(benchmark::State& state, std::span<const std::byte> module) {
 
 // What a switch to the module costs the caller: decoding it as the library's load does.
 void Load(benchmark::State& state, std::span<const std::byte> module) {
-    vantrel::audio::MixerOptions options;
-    options.rate = kRate;
-    options.ramp = true;
-    options.loop = true;
     for (auto _ : state) {
-        std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(module, options);
+        std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(module, kProgramOptions);
         if (!mixer) {
             state.SkipWithError("module does not load");
             return;

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_device.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -11,15 +12,45 @@ namespace vantrel::audio {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long a close waits for SDL's audio thread. A sound server that has stopped answering
-// leaves that thread blocked in a write, and SDL's close would wait for it without end.
-constexpr auto kCloseLimit = std::chrono::milliseconds(500);
+// leaves that thread blocked in a write, and SDL's close would wait for it without end. A
+// healthy one asks for sound at least every few buffers once a stream runs, and a new
+// PulseAudio stream after about two seconds at most; its close ends once it has asked.
+constexpr auto kSilenceLimit = std::chrono::seconds(3);       // from the device's last request
+constexpr auto kCloseLimit = std::chrono::milliseconds(500);  // the least wait for any close
 
 // Set once a close was given up on. SDL's audio is then never quit: quitting closes every
 // device SDL still lists, and would wait for the same blocked thread.
 std::atomic<bool> device_abandoned{false};
 
 }  // namespace
+
+struct AudioDevice::Answers {
+    SDL_AudioCallback callback;
+    void* userdata;
+    std::atomic<Clock::rep> last{Clock::now().time_since_epoch().count()};  // the open counts
+
+    static void Fill(void* self, uint8_t* stream, int length) {
+        auto* answers = static_cast<Answers*>(self);
+        answers->last.store(Clock::now().time_since_epoch().count());
+        answers->callback(answers->userdata, stream, length);
+    }
+    Clock::time_point Last() const { return Clock::time_point(Clock::duration(last.load())); }
+};
+
+AudioDevice::AudioDevice() = default;
+
+AudioDevice::~AudioDevice() {
+    Close();
+}
+
+AudioDevice::AudioDevice(SDL_AudioDeviceID id, std::unique_ptr<Answers> answers)
+    : id_(id), answers_(std::move(answers)) {}
+
+AudioDevice::AudioDevice(AudioDevice&& other) noexcept
+    : id_(std::exchange(other.id_, 0)), answers_(std::move(other.answers_)) {}
 
 AudioSubsystem::AudioSubsystem() : ok_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
 
@@ -29,17 +60,25 @@ AudioSubsystem::~AudioSubsystem() {
 }
 
 AudioDevice AudioDevice::Open(const char* name, const SDL_AudioSpec& wanted) {
+    auto answers = std::make_unique<Answers>();
+    answers->callback = wanted.callback;
+    answers->userdata = wanted.userdata;
+    SDL_AudioSpec noted = wanted;
+    noted.callback = &Answers::Fill;
+    noted.userdata = answers.get();
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware wants, so the callback always
     // sees the requested rate and sample format.
-    return AudioDevice(SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0));
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &noted, &obtained, 0);
+    if (id == 0) return AudioDevice();
+    return AudioDevice(id, std::move(answers));
 }
 
 AudioDevice& AudioDevice::operator=(AudioDevice&& other) noexcept {
     if (this != &other) {
         Close();
-        id_ = other.id_;
-        other.id_ = 0;
+        id_ = std::exchange(other.id_, 0);
+        answers_ = std::move(other.answers_);
     }
     return *this;
 }
@@ -54,13 +93,15 @@ void AudioDevice::Close() {
     // Paused first: once the pause returns, the callback has returned and never runs again, so
     // whatever it uses may go even when the close below is given up on.
     SDL_PauseAudioDevice(id, 1);
+    const auto deadline = std::max(Clock::now() + kCloseLimit, answers_->Last() + kSilenceLimit);
+    answers_.reset();
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
     std::thread([id, closed] {
         SDL_CloseAudioDevice(id);
         closed->set_value();
     }).detach();
-    if (done.wait_for(kCloseLimit) == std::future_status::timeout) device_abandoned.store(true);
+    if (done.wait_until(deadline) == std::future_status::timeout) device_abandoned.store(true);
 }
 
 }  // namespace vantrel::audio

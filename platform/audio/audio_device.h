@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 namespace vantrel::audio {
 
 class AudioSubsystem {
@@ -23,12 +25,12 @@ class AudioSubsystem {
 
 class AudioDevice {
   public:
-    AudioDevice() = default;
+    AudioDevice();
     // Opens the output device called `name` (null: the default one) with exactly the format of
     // `wanted`, paused. An empty device (false) when it cannot be opened.
     static AudioDevice Open(const char* name, const SDL_AudioSpec& wanted);
-    ~AudioDevice() { Close(); }
-    AudioDevice(AudioDevice&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ~AudioDevice();
+    AudioDevice(AudioDevice&& other) noexcept;
     AudioDevice& operator=(AudioDevice&& other) noexcept;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
@@ -36,15 +38,19 @@ class AudioDevice {
     explicit operator bool() const { return id_ != 0; }
     SDL_AudioDeviceID id() const { return id_; }
     void Unpause() const;
-    // Waits for a running callback to return, then releases the device. A device whose audio
-    // thread does not let go within half a second (its sound server stopped answering) is
-    // abandoned: its close goes on by itself, and SDL's audio stays started for the rest of the
-    // process.
+    // Waits for a running callback to return, then releases the device. A close can take a
+    // while on a healthy server (a young PulseAudio stream: up to about two seconds), so the
+    // wait is bounded by the device's own silence: a device that has not asked for sound for
+    // three seconds (its sound server stopped answering) is abandoned, after half a second of
+    // waiting at least. An abandoned close goes on by itself, and SDL's audio stays started for
+    // the rest of the process.
     void Close();
 
   private:
-    explicit AudioDevice(SDL_AudioDeviceID id) : id_(id) {}
+    struct Answers;  // the caller's callback, and when the device last asked it for sound
+    AudioDevice(SDL_AudioDeviceID id, std::unique_ptr<Answers> answers);
     SDL_AudioDeviceID id_ = 0;
+    std::unique_ptr<Answers> answers_;  // used by SDL's audio thread until the device is paused
 };
 
 }  // namespace vantrel::audio

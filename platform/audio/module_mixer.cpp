@@ -4,7 +4,17 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
 
+#include "platform/audio/vantrel.h"
+
 namespace vantrel::audio {
+
+MixerOptions MixerOptions::FromLoadFlags(uint32_t flags, int rate) {
+    MixerOptions options;
+    options.rate = rate;
+    options.ramp = (flags & VANTREL_MUSIC_RAMP) != 0;
+    options.loop = (flags & VANTREL_MUSIC_LOOP) != 0;
+    return options;
+}
 
 // The log sink is declared first so that it outlives the module that writes to it. Each module
 // has its own: a shared stream's error state would be written from two threads.

@@ -19,6 +19,11 @@ struct MixerOptions {
     int rate = 44100;   // output frames per second
     bool ramp = false;  // fade in on Start and out on BeginFadeOut instead of cutting
     bool loop = false;  // at the song's end go on from its restart position, forever
+
+    // What a load with the VANTREL_MUSIC_* `flags` mixes with, at `rate` frames per second.
+    // Every load starts from the first order with fresh channel state, so the from-start bit
+    // needs no option.
+    static MixerOptions FromLoadFlags(uint32_t flags, int rate);
 };
 
 class ModuleMixer {

@@ -91,14 +91,11 @@ std::unique_ptr<ModuleMixer> MusicPlayer::TakeFinishedFade() {
 
 bool MusicPlayer::Load(std::span<const std::byte> bytes, uint32_t flags) {
     Unload();
-    MixerOptions options;
-    options.rate = rate_;
-    options.ramp = (flags & VANTREL_MUSIC_RAMP) != 0;
-    options.loop = (flags & VANTREL_MUSIC_LOOP) != 0;
     // Every load decodes into a new module, so it starts from the first order with fresh
     // channel state whether or not VANTREL_MUSIC_FROM_START is set. Decoding happens outside
     // the mix lock: the audio thread never waits for it.
-    std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(bytes, options);
+    std::unique_ptr<ModuleMixer> mixer =
+        ModuleMixer::Load(bytes, MixerOptions::FromLoadFlags(flags, rate_));
     if (!mixer) return false;
     std::lock_guard lock(mix_mutex_);
     mixer_ = std::move(mixer);

@@ -74,9 +74,10 @@ VANTREL_API int32_t VANTREL_MusicResume(void);
 VANTREL_API void VANTREL_MusicFree(void);
 
 /* Stops the music (waiting for the fade-out above), closes the device and releases everything.
- * Harmless without a successful Init and when called twice; Init may follow again. A device
- * whose sound server has stopped answering is not waited for beyond half a second: it is
- * abandoned, and the process keeps SDL's audio started until it ends. */
+ * Harmless without a successful Init and when called twice; Init may follow again. A slow
+ * close of a healthy device is waited for; a device that has not asked for sound for 3 s (its
+ * sound server stopped answering) is waited for half a second at most: it is abandoned, and
+ * the process keeps SDL's audio started until it ends. */
 VANTREL_API void VANTREL_Free(void);
 
 #ifdef __cplusplus

@@ -16,8 +16,14 @@ int ScaleFromDesktop(std::string_view gdk_scale, int xft_dpi) {
     int value = 0;
     const char* end = gdk_scale.data() + gdk_scale.size();
     const auto [stop, error] = std::from_chars(gdk_scale.data(), end, value);
-    if (!gdk_scale.empty() && error == std::errc() && stop == end && value >= 1) {
-        return value < kMaxWindowScale ? value : kMaxWindowScale;
+    if (!gdk_scale.empty() && stop == end) {
+        // A whole number too large for an int is, like any large one, the largest scale.
+        if (error == std::errc::result_out_of_range && gdk_scale.front() != '-') {
+            return kMaxWindowScale;
+        }
+        if (error == std::errc() && value >= 1) {
+            return value < kMaxWindowScale ? value : kMaxWindowScale;
+        }
     }
     return xft_dpi >= kDoubleScaleDpi ? 2 : 1;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/paint/paint_box32.h"
+#include "platform/window/sdl_result.h"
 
 namespace vantrel::window {
 
@@ -119,10 +120,7 @@ bool SdlFramePresenter::UseSoftwarePath(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     vsync_is_real_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!SdlSucceeded(surface, error)) return false;
     // The frame's pixels are 0xAARRGGBB with alpha that the screen ignores: a surface of that
     // layout takes them as they are. Any other layout needs SDL's conversion.
     if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
@@ -130,24 +128,19 @@ bool SdlFramePresenter::UseSoftwarePath(std::string& error) {
         return true;
     }
     renderer_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!SdlSucceeded(renderer_.get(), error)) return false;
     return CreateStreamingTexture(error);
 }
 
 bool SdlFramePresenter::CreateStreamingTexture(std::string& error) {
     // Nearest-pixel scaling keeps the frame sharp when the window is larger than the frame.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_RenderSetLogicalSize(renderer_.get(), frame_width_, frame_height_) != 0) {
-        error = SDL_GetError();
+    if (!SdlSucceeded(SDL_RenderSetLogicalSize(renderer_.get(), frame_width_, frame_height_),
+                      error))
         return false;
-    }
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, frame_width_, frame_height_));
-    if (!texture_) error = SDL_GetError();
-    return texture_ != nullptr;
+    return SdlSucceeded(texture_.get(), error);
 }
 
 std::string SdlFramePresenter::PathName() const {

@@ -6,6 +6,7 @@
 
 #include "platform/paint/paint_box32.h"
 #include "platform/window/message_box.h"
+#include "platform/window/sdl_result.h"
 #include "platform/window/x11_window.h"
 
 namespace vantrel::window {
@@ -107,13 +108,11 @@ bool DisplayAvailable() {
 #endif
 
 bool SdlWindowBackend::Succeeded(int sdl_result) {
-    if (sdl_result != 0) error_ = SDL_GetError();
-    return sdl_result == 0;
+    return SdlSucceeded(sdl_result, error_);
 }
 
 bool SdlWindowBackend::Succeeded(const void* sdl_handle) {
-    if (sdl_handle == nullptr) error_ = SDL_GetError();
-    return sdl_handle != nullptr;
+    return SdlSucceeded(sdl_handle, error_);
 }
 
 bool SdlWindowBackend::CreateMainWindow(std::string_view caption, int client_width,
@@ -153,7 +152,7 @@ void SdlWindowBackend::Raise() {
     SDL_RaiseWindow(window_.get());
 }
 
-void SdlWindowBackend::SetIcon(const paint::Bitmap32& icon) {
+bool SdlWindowBackend::SetIcon(const paint::Bitmap32& icon) {
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
@@ -162,7 +161,9 @@ void SdlWindowBackend::SetIcon(const paint::Bitmap32& icon) {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<paint::Color32*>(icon.ScanLine(0)), icon.Width(), icon.Height(), 32,
         icon.Width() * 4, SDL_PIXELFORMAT_ARGB8888));
-    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
+    if (!Succeeded(surface.get())) return false;
+    SDL_SetWindowIcon(window_.get(), surface.get());
+    return true;
 }
 
 void SdlWindowBackend::SetCaption(std::string_view caption) {
@@ -174,7 +175,7 @@ void SdlWindowBackend::Wake() const {
     if (wake_event_type_ == static_cast<uint32_t>(-1)) return;
     SDL_Event event{};
     event.type = wake_event_type_;
-    SDL_PushEvent(&event);
+    if (SDL_PushEvent(&event) != 1) wake_lost_.store(true);
 }
 
 bool SdlWindowBackend::Translate(const SDL_Event& sdl_event, Event& event) const {
@@ -231,7 +232,14 @@ bool SdlWindowBackend::PollEvent(Event& event) {
 
 void SdlWindowBackend::WaitEvent(Event& event) {
     SDL_Event sdl_event;
-    while (SDL_WaitEvent(&sdl_event)) {
+    for (;;) {
+        // A wake that SDL could not queue comes before any wait: its work must not wait for
+        // another event. (A full queue, the usual cause, ends the wait below at once anyway.)
+        if (wake_lost_.exchange(false)) {
+            event = Event{Event::Type::Wake};
+            return;
+        }
+        if (!SDL_WaitEvent(&sdl_event)) break;
         if (Translate(sdl_event, event)) return;
     }
     event = Event{Event::Type::Close};  // the event queue itself failed: end the loop

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -55,11 +56,13 @@ class SdlWindowBackend : public WindowBackend {
 
     SDL_Window* NativeWindow() const { return window_.get(); }
 
-    // Safe from any thread: queues a Wake event, which also ends a WaitEvent that blocks.
+    // Safe from any thread: queues a Wake event, which also ends a WaitEvent that blocks. A
+    // wake SDL cannot queue (its queue full) is kept and delivered by the next WaitEvent.
     void Wake() const;
 
-    // The icon that window managers show for the window (task lists, window switchers).
-    void SetIcon(const paint::Bitmap32& icon);
+    // The icon that window managers show for the window (task lists, window switchers). False,
+    // with LastError, when SDL cannot take it.
+    bool SetIcon(const paint::Bitmap32& icon);
 
     // The scaled full-screen presentation. While it is on, the form's position and border
     // describe the window it will return to, so they are kept aside and applied on leaving.
@@ -92,6 +95,7 @@ class SdlWindowBackend : public WindowBackend {
     // Registered with SDL when the window is made; all ones (SDL's answer when no type is
     // left) means none.
     uint32_t wake_event_type_ = static_cast<uint32_t>(-1);
+    mutable std::atomic<bool> wake_lost_{false};  // a Wake whose event SDL did not queue
     bool full_screen_ = false;
     // The windowed geometry while full-screen. The form keeps its own SavedLeft and SavedTop,
     // but it reads Left() and Top() after the switch and writes them back before the switch

@@ -30,6 +30,10 @@ cases=(
     "--scale=8              | 1 | err | vantrel-n-beeps: no display"
     "--scale 1 --scale 3    | 1 | err | vantrel-n-beeps: no display"
     "                       | 1 | err | vantrel-n-beeps: no display"
+    "--                     | 1 | err | vantrel-n-beeps: no display"
+    "--scale 2 --           | 1 | err | vantrel-n-beeps: no display"
+    "-- --help              | 2 | err | vantrel-n-beeps: unexpected argument '--help'"
+    "-- track1              | 2 | err | vantrel-n-beeps: unexpected argument 'track1'"
 )
 
 failures=0

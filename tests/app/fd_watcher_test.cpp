@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,6 +83,24 @@ TEST(FdWatcherTest, WakesOncePerReadinessUntilRearmed) {
     pipe.Drain();
     watcher.Rearm(POLLIN);
     EXPECT_FALSE(counter.WaitFor(3, 100ms)) << "woken after the traffic was served";
+}
+
+// The loop may queue output while the watcher waits for input: watching for writability from
+// then on must not wait for the input first.
+TEST(FdWatcherTest, NewEventsTakeEffectWhilePolling) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    WakeCounter counter;
+    {
+        FdWatcher watcher(ends[0], [&counter] { counter.Wake(); });
+        watcher.Rearm(POLLIN);
+        std::this_thread::sleep_for(50ms);  // let the thread reach its poll
+        EXPECT_FALSE(counter.WaitFor(1, 50ms)) << "woken with nothing to read";
+        watcher.Rearm(POLLIN | POLLOUT);  // the socket takes writes at once
+        EXPECT_TRUE(counter.WaitFor(1, 5000ms)) << "the poll under way kept the old events";
+    }
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST(FdWatcherTest, StopsWhilePolling) {

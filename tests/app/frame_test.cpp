@@ -48,7 +48,7 @@ TEST(FrameTest, HighlightLinesFrameTheSelectedLine) {
         }
         EXPECT_GT(compared, 200);
         // Exactly one line is highlighted: the rows around other lines hold no highlight.
-        for (int other = 1; other <= 14; ++other) {
+        for (int other = 1; other <= music::kTrackCount; ++other) {
             if (other == track) continue;
             const int row = 80 + 13 * other + 10;
             int matching = 0;

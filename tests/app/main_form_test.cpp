@@ -78,7 +78,16 @@ TEST(MainFormKeysTest, KeyDispatch) {
                                          "SetCursorVisible true", "ChangeDisplaySettings registry"};
     const std::vector<KeyCase> cases{
         {"down", window::kVkDown, none, 1, false, true, 2, false, false, {}},
-        {"down at 14", window::kVkDown, none, 14, false, true, 14, false, false, {}},
+        {"down at the last track",
+         window::kVkDown,
+         none,
+         music::kTrackCount,
+         false,
+         true,
+         music::kTrackCount,
+         false,
+         false,
+         {}},
         {"down with alt", window::kVkDown, alt, 5, false, true, 6, false, false, {}},
         {"up", window::kVkUp, ctrl, 5, false, true, 4, false, false, {}},
         {"up at 1", window::kVkUp, none, 1, false, true, 1, false, false, {}},

@@ -57,10 +57,11 @@ TEST(MediaControlsTest, CallsMoveTheCursorAndThePlayback) {
     const std::vector<std::string> load{"MusicFree", "MusicLoad", "MusicPlay"};
     const std::vector<std::string> none{};
 
+    constexpr int kLast = music::kTrackCount;
     const std::vector<MediaCase> cases{
         {next, 1, 1, kPlaying, 2, 2, kPlaying, load},
-        {next, 14, 3, kPlaying, 14, 3, kPlaying, none},  // no wrap, as Down
-        {next, 9, 2, kPlaying, 10, 10, kPlaying, load},  // from the cursor, not the track
+        {next, kLast, 3, kPlaying, kLast, 3, kPlaying, none},  // no wrap, as Down
+        {next, 9, 2, kPlaying, 10, 10, kPlaying, load},        // from the cursor, not the track
         {next, 4, 4, kPaused, 5, 5, kPlaying, load},
         {next, 4, 4, kStopped, 5, 5, kPlaying, load},
         {previous, 5, 5, kPlaying, 4, 4, kPlaying, load},
@@ -82,8 +83,8 @@ TEST(MediaControlsTest, CallsMoveTheCursorAndThePlayback) {
         {enter, 2, 2, kPaused, 2, 2, kPlaying, load},
         {key_play_pause, 3, 3, kPlaying, 3, 3, kPaused, {"MusicPause"}},
         {key_play_pause, 3, 3, kPaused, 3, 3, kPlaying, {"MusicResume"}},
-        {key_next, 13, 1, kPlaying, 14, 14, kPlaying, load},
-        {key_next, 14, 1, kPlaying, 14, 1, kPlaying, none},
+        {key_next, kLast - 1, 1, kPlaying, kLast, kLast, kPlaying, load},
+        {key_next, kLast, 1, kPlaying, kLast, 1, kPlaying, none},
         {key_previous, 2, 1, kPaused, 1, 1, kPlaying, load},
         {key_stop, 3, 3, kPaused, 3, 0, kStopped, {"MusicFree"}},
     };

@@ -9,14 +9,20 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/mpris_service.h"
+#include "platform/window/window.h"
 #include "tests/app/form_harness.h"
 
 extern char** environ;
@@ -29,6 +35,7 @@ using namespace std::chrono_literals;
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kRoot = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
+constexpr int kLast = music::kTrackCount;
 
 // A dbus-daemon of the test's own, its address in DBUS_SESSION_BUS_ADDRESS while it lives.
 class PrivateBus {
@@ -65,6 +72,9 @@ class PrivateBus {
         }
     }
     bool Ok() const { return !address_.empty(); }
+    // Holds the daemon as a hung one would be: it keeps its sockets but reads nothing.
+    void Freeze() { kill(pid_, SIGSTOP); }
+    void Thaw() { kill(pid_, SIGCONT); }
 
   private:
     pid_t pid_ = -1;
@@ -225,11 +235,11 @@ TEST_F(MprisBusTest, CallsChangeThePlayerAndAreAnnounced) {
          "Playing",
          {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoPrevious"}},
         {"Next",
-         13,
-         14,
+         kLast - 1,
+         kLast,
          "Playing",
          {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoNext"}},
-        {"Next", 14, 14, "Playing", {}},
+        {"Next", kLast, kLast, "Playing", {}},
         {"Previous",
          2,
          1,
@@ -291,6 +301,37 @@ TEST_F(MprisBusTest, FullscreenFollowsTheFormBothWays) {
     EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
 }
 
+// While the window is minimised a switch could not be seen: Fullscreen set then is refused and
+// changes nothing; once the window shows again it switches.
+TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
+    const auto set_full_screen = [&] {
+        sd_bus_message* set = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                       "org.freedesktop.DBus.Properties", "Set");
+        sd_bus_message_append(set, "ssv", kRoot, "Fullscreen", "b", 1);
+        return Call("org.freedesktop.DBus.Properties", "Set", set);
+    };
+    h.backend.Pending.push_back(window::Event(window::Event::Type::Hidden));
+    // A minimised loop rests between events: the wakes stand in for the bus's.
+    for (int i = 0; i < 100000; ++i) {
+        h.backend.Pending.push_back(window::Event(window::Event::Type::Wake));
+    }
+    h.application.RunOnePass();  // the Hidden event, before the next call is served
+    ASSERT_FALSE(h.application.WindowSeen());
+    EXPECT_NE(set_full_screen(), "");
+    Settle();
+    EXPECT_FALSE(h.form->FullScreen);
+    EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), "false");
+
+    h.backend.Pending.clear();
+    h.backend.Pending.push_back(window::Event(window::Event::Type::Shown));
+    h.application.RunOnePass();  // the Shown event, before the next call is served
+    ASSERT_TRUE(h.application.WindowSeen());
+    EXPECT_EQ(set_full_screen(), "");
+    Settle();
+    EXPECT_TRUE(h.form->FullScreen);
+}
+
 TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {
     sd_bus_message* open = nullptr;
     sd_bus_message_new_method_call(desktop->bus_, &open, service->BusName().c_str(), kPath, kPlayer,
@@ -308,6 +349,111 @@ TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {
     EXPECT_FALSE(h.application.Terminated());
     EXPECT_EQ(Call(kRoot, "Quit"), "");
     EXPECT_TRUE(h.application.Terminated());
+}
+
+// The bus daemon stops reading (held by SIGSTOP) while 20,000 Down and Up presses change what
+// the bus shows on every pass: more announcements than any queue takes. Every pass must still
+// return at once and the service must close without waiting for the bus; once the bus reads
+// again, the player answers as before.
+TEST_F(MprisBusTest, AFrozenBusNeverHoldsTheLoop) {
+    for (int i = 0; i < 20000; ++i) {
+        window::Event press(window::Event::Type::KeyDown);
+        press.key = i % 2 == 0 ? window::kVkDown : window::kVkUp;
+        h.backend.Pending.push_back(press);
+    }
+    bus.Freeze();
+    // On a thread of its own, so that a loop held by the bus cannot hold the test: the bus is
+    // let go after the limit either way.
+    auto storm = std::async(std::launch::async, [&] {
+        while (!h.backend.Pending.empty()) h.application.RunOnePass();
+        service.reset();  // what the program's exit does
+    });
+    const bool returned = storm.wait_for(20s) == std::future_status::ready;
+    bus.Thaw();
+    storm.wait();
+    ASSERT_TRUE(returned) << "the loop or the close waited for the frozen bus";
+    EXPECT_EQ(h.form->Tracks.SelectedTrack, 1);
+
+    service = MprisService::Start(*h.form, h.application, [] {});
+    ASSERT_TRUE(service);
+    EXPECT_EQ(Call(kPlayer, "Next"), "");
+    EXPECT_EQ(h.form->Tracks.SelectedTrack, 2);
+}
+
+// A desktop that sends a burst of calls without waiting for the replies. Each row: the calls,
+// sent in turn; the form's state once all are answered; and what may be done per pass: the
+// calls are answered over many passes (the loop draws between them), and of a run of track
+// changes or full-screen switches only the last one's effect is carried out in a pass.
+TEST_F(MprisBusTest, ABurstOfCallsIsServedOverManyPassesAndCoalesced) {
+    struct Burst {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> calls;  // interface, method; repeated
+        int repeat;
+        int end_selected;
+        bool end_full_screen;
+    };
+    const Burst bursts[] = {
+        {"Next and Previous", {{kPlayer, "Next"}, {kPlayer, "Previous"}}, 1000, 1, false},
+        {"Next to the end", {{kPlayer, "Next"}}, 2000, kLast, false},
+        {"Fullscreen on and off", {{kRoot, "on"}, {kRoot, "off"}}, 100, 1, false},
+        {"Fullscreen, last on", {{kRoot, "on"}, {kRoot, "off"}, {kRoot, "on"}}, 67, 1, true},
+    };
+    for (const Burst& b : bursts) {
+        SCOPED_TRACE(b.name);
+        h.form->SetFullScreen(false);
+        h.form->Tracks.SelectedTrack = 1;
+        h.form->PlayTrack(1);
+        Settle();
+        int replies = 0;
+        int sent = 0;
+        for (int i = 0; i < b.repeat; ++i) {
+            for (const auto& [interface, method] : b.calls) {
+                sd_bus_message* call = nullptr;
+                if (std::strcmp(interface, kRoot) == 0) {
+                    sd_bus_message_new_method_call(desktop->bus_, &call, service->BusName().c_str(),
+                                                   kPath, "org.freedesktop.DBus.Properties", "Set");
+                    sd_bus_message_append(call, "ssv", kRoot, "Fullscreen", "b",
+                                          std::strcmp(method, "on") == 0 ? 1 : 0);
+                } else {
+                    sd_bus_message_new_method_call(desktop->bus_, &call, service->BusName().c_str(),
+                                                   kPath, interface, method);
+                }
+                sd_bus_call_async(
+                    desktop->bus_, nullptr, call,
+                    [](sd_bus_message*, void* userdata, sd_bus_error*) {
+                        ++*static_cast<int*>(userdata);
+                        return 0;
+                    },
+                    &replies, 0);
+                sd_bus_message_unref(call);
+                ++sent;
+            }
+        }
+        sd_bus_flush(desktop->bus_);
+        // Wait until the whole burst has reached the player's end of the bus.
+        std::this_thread::sleep_for(300ms);
+        const size_t calls_before = h.recorder.calls.size();
+        int passes = 0;
+        int most_work_in_a_pass = 0;
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (replies < sent && std::chrono::steady_clock::now() < limit) {
+            const size_t before = h.recorder.calls.size();
+            h.application.RunOnePass();
+            ++passes;
+            most_work_in_a_pass =
+                std::max(most_work_in_a_pass, static_cast<int>(h.recorder.calls.size() - before));
+            while (sd_bus_process(desktop->bus_, nullptr) > 0) {
+            }
+        }
+        ASSERT_EQ(replies, sent) << "not every call was answered";
+        EXPECT_GT(passes, 10) << "the burst was answered in a few long passes";
+        // One track change (free, load, play) or one switch with its display change.
+        EXPECT_LE(most_work_in_a_pass, 4) << "one pass carried out many calls' effects";
+        EXPECT_LE(h.recorder.calls.size() - calls_before, 4u * static_cast<size_t>(passes));
+        EXPECT_EQ(h.form->Tracks.SelectedTrack, b.end_selected);
+        EXPECT_EQ(h.form->FullScreen, b.end_full_screen);
+        EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), b.end_full_screen ? "true" : "false");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "music/load_flags.h"
 #include "platform/audio/module_mixer.h"
 #include "platform/audio/music_player.h"
 #include "platform/audio/vantrel.h"
@@ -31,9 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
-// Ramp, loop, from start: what the program passes.
-constexpr uint32_t kProgramFlags =
-    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
+using music::kLoadFlags;  // what the program passes: ramp, loop, from start
 constexpr size_t kRampFrames = audio::ModuleMixer::kRampMilliseconds * kRate / 1000;
 constexpr size_t kDeviceFrames = audio::MusicPlayer::kDeviceFrames;
 // Between Play and the first frame of music: a buffer may be in flight, written before the
@@ -67,7 +66,7 @@ bool AllSilent(std::span<const int16_t> s) {
     return std::all_of(s.begin(), s.end(), [](int16_t v) { return v == 0; });
 }
 
-int32_t Load(const std::vector<uint8_t>& module, uint32_t flags = kProgramFlags) {
+int32_t Load(const std::vector<uint8_t>& module, uint32_t flags = kLoadFlags) {
     return VANTREL_MusicLoad(-1, module.data(), static_cast<uint32_t>(module.size()), 0, flags);
 }
 
@@ -125,15 +124,14 @@ class LibraryTest : public ::testing::Test {
 
 TEST_F(LibraryTest, ReportsItsVersionWithoutInitAndToCCallers) {
     EXPECT_EQ(VANTREL_GetVersion(), 196609);
-    EXPECT_EQ(VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START, 261u)
-        << "the load flags are bits 0, 2 and 8";
+    EXPECT_EQ(kLoadFlags, 261u) << "the program's load flags are bits 0, 2 and 8";
     EXPECT_EQ(vantrel_version_seen_from_c(), 0x30001);
 }
 
 TEST_F(LibraryTest, PlaysWhatLibopenmptRendersAfterTheFadeIn) {
     const std::vector<uint8_t> song = FixtureModule("chords");
     constexpr size_t kCompare = kRate;  // one second
-    const auto [out, played_from] = PlayOnce(song, kProgramFlags, kRampFrames + kCompare);
+    const auto [out, played_from] = PlayOnce(song, kLoadFlags, kRampFrames + kCompare);
     const Frames ref = RenderReference(song, true, kRampFrames + kCompare);
     const auto start = FindStart(out, ref, played_from, kCompare);
     ASSERT_TRUE(start) << "one second of libopenmpt's render not found in the output";
@@ -223,7 +221,7 @@ TEST_P(LibraryLoopTest, ShortSongLoopsOnlyWithTheLoopFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LibraryLoopTest,
-                         ::testing::Values(FlagCase{"loop", kProgramFlags, true},
+                         ::testing::Values(FlagCase{"loop", kLoadFlags, true},
                                            FlagCase{"once", VANTREL_MUSIC_RAMP, false},
                                            FlagCase{"once_from_start",
                                                     VANTREL_MUSIC_RAMP | VANTREL_MUSIC_FROM_START,
@@ -305,7 +303,7 @@ TEST_P(LibrarySwitchTest, SwitchesModulesAndStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LibrarySwitchTest,
-                         ::testing::Values(FlagCase{"ramped", kProgramFlags, true},
+                         ::testing::Values(FlagCase{"ramped", kLoadFlags, true},
                                            FlagCase{"cut", VANTREL_MUSIC_LOOP, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -433,7 +431,7 @@ TEST_F(LibraryTest, BadModuleBytesNeverCrashAndAreRefused) {
         SCOPED_TRACE(c.name);
         const GuardedBytes guarded(c.bytes);
         const int32_t loaded = VANTREL_MusicLoad(
-            -1, guarded.data(), static_cast<uint32_t>(c.bytes.size()), 0, kProgramFlags);
+            -1, guarded.data(), static_cast<uint32_t>(c.bytes.size()), 0, kLoadFlags);
         if (c.expect == kRefused) {
             EXPECT_EQ(loaded, 0);
         }
@@ -451,14 +449,13 @@ TEST_F(LibraryTest, LoadArgumentsSelectTheBytes) {
     const std::vector<uint8_t> padded = Concat(RandomBytes(100, 9), song);
     const GuardedBytes guarded(padded);
     const auto size = static_cast<uint32_t>(song.size());
-    EXPECT_EQ(VANTREL_MusicLoad(-1, song.data(), size, 0, kProgramFlags), 0) << "load before Init";
+    EXPECT_EQ(VANTREL_MusicLoad(-1, song.data(), size, 0, kLoadFlags), 0) << "load before Init";
     ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
-    EXPECT_NE(VANTREL_MusicLoad(-1, guarded.data(), size, 100, kProgramFlags), 0)
+    EXPECT_NE(VANTREL_MusicLoad(-1, guarded.data(), size, 100, kLoadFlags), 0)
         << "module at offset 100";
-    EXPECT_NE(VANTREL_MusicLoad(1, song.data(), size, 0, kProgramFlags), 0)
-        << "any nonzero is true";
-    EXPECT_EQ(VANTREL_MusicLoad(0, song.data(), size, 0, kProgramFlags), 0) << "not from memory";
-    EXPECT_EQ(VANTREL_MusicLoad(-1, nullptr, size, 0, kProgramFlags), 0) << "no address";
+    EXPECT_NE(VANTREL_MusicLoad(1, song.data(), size, 0, kLoadFlags), 0) << "any nonzero is true";
+    EXPECT_EQ(VANTREL_MusicLoad(0, song.data(), size, 0, kLoadFlags), 0) << "not from memory";
+    EXPECT_EQ(VANTREL_MusicLoad(-1, nullptr, size, 0, kLoadFlags), 0) << "no address";
     EXPECT_EQ(VANTREL_MusicPlay(), 0) << "the failed load released the module before it";
 }
 

@@ -56,6 +56,29 @@ std::string ItSongWithSamples(int samples, int* last_line = nullptr) {
     return text + "  keymap C-0 B-9 " + std::to_string((samples - 1) % 16 + 1) + "\n";
 }
 
+// An XM song whose samples are `samples` 10-second 16-bit sines at 44100 Hz (882,000 bytes
+// each), 16 to an instrument. `last_bits_line` receives the line of the last sample's `bits`.
+std::string XmSongOfLongSamples(int samples, int* last_bits_line = nullptr) {
+    std::string text = "format xm\nchannels 4\norders 0\npattern 0 rows 4\n00 | C-5 01\n";
+    int line = 5;
+    for (int n = 0; n < samples; ++n) {
+        if (n % 16 == 0) {
+            text += "instrument " + std::to_string(n / 16 + 1) + "\n";
+            ++line;
+        }
+        text += "  sample\n  bits 16\n  rate 44100\n  length 10\n";
+        if (last_bits_line != nullptr) *last_bits_line = line + 2;
+        line += 4;
+    }
+    return text;
+}
+
+int LineOfLastLongSample(int samples) {
+    int line = 0;
+    XmSongOfLongSamples(samples, &line);
+    return line;
+}
+
 int LineOfLastSample(int samples) {
     int line = 0;
     ItSongWithSamples(samples, &line);
@@ -142,6 +165,10 @@ const BrokenSource kBroken[] = {
      "beyond the pattern's 8 rows"},
     {"source larger than any song", "format xm\n#" + std::string(kMaxSourceBytes, ' '), 0,
      "larger than 4 MiB"},
+    // 19 such samples fit in 16 MiB; they leave less than the 20th's 22,050 bytes once its
+    // `bits 16` doubles its default half second at 22050 Hz.
+    {"more sample data than a module holds", XmSongOfLongSamples(20), LineOfLastLongSample(20),
+     "at most 16 MiB of sample data"},
 };
 
 // Long enough for every message with its quoted words; a message that repeats a whole runaway

@@ -8,26 +8,7 @@
 #    exit code 0 within a few seconds, the stuck device abandoned.
 BUILD_DIR=$1
 source "$(dirname "$0")/../e2e/lib.sh"
-
-PULSE_PID=""
-stop_sound_server() {
-    [[ -n "$PULSE_PID" ]] && kill -KILL "$PULSE_PID" 2>/dev/null || true
-}
-trap 'stop_sound_server; cleanup' EXIT
-
-# A PulseAudio server with one null sink, in a runtime folder of its own.
-start_sound_server() {
-    export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 -L "module-null-sink sink_name=null" \
-        -L module-native-protocol-unix >"$WORK/pulse.log" 2>&1 &
-    PULSE_PID=$!
-    for _ in $(seq 100); do
-        [[ -S "$XDG_RUNTIME_DIR/pulse/native" ]] && return 0
-        sleep 0.1
-    done
-    fail "PulseAudio did not start: $(tail -n 3 "$WORK/pulse.log")"
-}
+source "$(dirname "$0")/sound_server.sh"
 
 # Seconds since the epoch, with milliseconds.
 now() { date +%s.%3N; }

@@ -186,7 +186,7 @@ class KeyStorm {
     std::vector<RecordedCall> Apply(const Event& event) {
         switch (event.key) {
             case window::kVkDown:
-                model_.selected = std::min(model_.selected + 1, 14);
+                model_.selected = std::min(model_.selected + 1, music::kTrackCount);
                 return {};
             case window::kVkUp:
                 model_.selected = std::max(model_.selected - 1, 1);
@@ -194,7 +194,7 @@ class KeyStorm {
             case window::kVkReturn:
                 break;
             case window::kVkMediaNextTrack:
-                if (model_.selected == 14) return {};
+                if (model_.selected == music::kTrackCount) return {};
                 ++model_.selected;
                 return PlaySelected();
             case window::kVkMediaPrevTrack:
@@ -230,7 +230,7 @@ class KeyStorm {
     void CheckState(const Event& event) {
         const std::string where = Describe(event);
         ASSERT_GE(form_.Tracks.SelectedTrack, 1) << where;
-        ASSERT_LE(form_.Tracks.SelectedTrack, 14) << where;
+        ASSERT_LE(form_.Tracks.SelectedTrack, music::kTrackCount) << where;
         ASSERT_EQ(form_.Tracks.SelectedTrack, model_.selected) << where;
         ASSERT_EQ(form_.FullScreen, model_.full_screen) << where;
         ASSERT_EQ(form_.Audio.PlayingTrack, model_.playing) << where;

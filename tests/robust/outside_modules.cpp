@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "music/load_flags.h"
 #include "platform/audio/module_mixer.h"
 #include "platform/audio/vantrel.h"
 #include "tests/audio/guarded_bytes.h"
@@ -29,8 +30,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 
 constexpr int kRate = 44100;
-constexpr uint32_t kProgramFlags =
-    VANTREL_MUSIC_RAMP | VANTREL_MUSIC_LOOP | VANTREL_MUSIC_FROM_START;
 constexpr size_t kBufferFrames = 1024;
 constexpr uint64_t kLargestModule = 16u << 20;
 
@@ -57,17 +56,14 @@ Bytes ReadFile(const fs::path& path) {
 
 int32_t LibraryLoad(std::span<const std::byte> bytes) {
     return VANTREL_MusicLoad(-1, bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
-                             kProgramFlags);
+                             vantrel::music::kLoadFlags);
 }
 
 // Mixes `seconds` of the module as the library would after a load with the program's flags.
 // The loudest sample, or nothing when the bytes do not load.
 std::optional<int> MixPeak(std::span<const std::byte> bytes, int seconds) {
-    vantrel::audio::MixerOptions options;
-    options.rate = kRate;
-    options.ramp = (kProgramFlags & VANTREL_MUSIC_RAMP) != 0;
-    options.loop = (kProgramFlags & VANTREL_MUSIC_LOOP) != 0;
-    const auto mixer = vantrel::audio::ModuleMixer::Load(bytes, options);
+    const auto mixer = vantrel::audio::ModuleMixer::Load(
+        bytes, vantrel::audio::MixerOptions::FromLoadFlags(vantrel::music::kLoadFlags, kRate));
     if (!mixer) return std::nullopt;
     mixer->Start();
     std::vector<int16_t> buffer(2 * kBufferFrames);

@@ -130,6 +130,7 @@ class Parser {
     Envelope ParseEnvelope(int max_value) const;
     Cell ParseCell(std::string_view text) const;
     void Finish();
+    void CheckSampleData() const;
 
     Song song_;
     Line line_;
@@ -145,7 +146,16 @@ class Parser {
         int instrument, lo, hi, sample, line;
     };
     std::vector<KeyRange> key_ranges_;
+    // The data of every sample but the last one of the current instrument, which may still
+    // change.
+    size_t sample_bytes_before_ = 0;
 };
+
+// What a recipe's sample holds in the module (the synthesiser renders length × rate frames).
+size_t SampleBytes(const SampleRecipe& r) {
+    const double frames = std::max(1.0, std::round(r.length * r.rate));
+    return static_cast<size_t>(frames) * (r.sixteen_bit ? 2 : 1);
+}
 
 long Parser::Int(size_t index, long lo, long hi, const char* what) const {
     if (index >= line_.tokens.size()) Fail(std::string("missing ") + what);
@@ -241,6 +251,7 @@ Song Parser::Parse(std::string_view text) {
                  "' is a song setting: it goes before the first instrument or pattern");
         } else if (section_ == Section::kInstrument) {
             InstrumentLine();
+            CheckSampleData();
         } else {
             Fail("expected a pattern row ('| ...' or 'NN | ...'), 'pattern' or 'instrument'");
         }
@@ -327,6 +338,9 @@ void Parser::StartInstrument() {
         Fail("instruments must be numbered 1, 2, 3 ... in order: expected " +
              std::to_string(expected) + ", not " + std::to_string(number));
     }
+    if (instrument_ != nullptr && !instrument_->recipes.empty()) {
+        sample_bytes_before_ += SampleBytes(instrument_->recipes.back());
+    }
     Instrument ins;
     ins.line = line_.number;
     ins.name = NameArgument(2);
@@ -395,6 +409,7 @@ void Parser::InstrumentLine() {
     if (key == "sample") {
         if (recipe_started_) {
             if (ins.recipes.size() >= 16) Fail("an instrument may have at most 16 samples");
+            sample_bytes_before_ += SampleBytes(ins.recipes.back());
             ins.recipes.emplace_back();
         } else if (ins.recipes.empty()) {
             ins.recipes.emplace_back();
@@ -867,6 +882,15 @@ Cell Parser::ParseCell(std::string_view text) const {
         next = field + 1;
     }
     return cell;
+}
+
+void Parser::CheckSampleData() const {
+    if (instrument_->recipes.empty()) return;
+    const size_t total = sample_bytes_before_ + SampleBytes(instrument_->recipes.back());
+    if (total > kMaxSampleBytes) {
+        Fail("the samples so far hold " + std::to_string(total) + " bytes; a song holds at most " +
+             std::to_string(kMaxSampleBytes >> 20) + " MiB of sample data");
+    }
 }
 
 void Parser::Finish() {

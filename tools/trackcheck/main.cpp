@@ -4,14 +4,20 @@
 // the gap, level jump and click at the loop seam; with --spectrogram also draws DIR/NAME.png per
 // module (sox). Exits with 1 (saying why) when a module breaks one of the disk's limits
 // (track_stats.h) or the modules' loudness spreads too far, and with --disk (the modules are the
-// whole disk) when they play too short a time together or sound too dull as a whole; 2 on a usage
-// or file error.
+// whole disk) when they play too short a time together or sound too dull as a whole; also with 1
+// when a module cannot be read ("file: what is wrong": a folder, a file too large); 2 on a usage
+// error or when the picture folder cannot be made.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/trackcheck/track_stats.h"
 
@@ -23,6 +29,50 @@ constexpr const char* kUnits =
     "width = side/mid energy; "
     "centroid, bandwidth in Hz (medians); DC of full scale; gap in s at the loop seam; click in "
     "dB against the song's 99th percentile above 4 kHz\n";
+
+// The largest module read: far above any tracker module (the disk's are about 0.3 MB), and small
+// enough that reading a wrong file, or an endless one such as /dev/zero, stays cheap.
+constexpr std::streamsize kMaxModuleBytes = 64 << 20;
+
+// The bytes of the module file `path`, or an empty vector with `error` set to what is wrong.
+std::vector<uint8_t> ReadModule(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "is a directory";
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open";
+        return {};
+    }
+    // Read in pieces up to one byte past the limit: that tells a file too large (or endless)
+    // without reading all of it.
+    std::vector<uint8_t> bytes;
+    char piece[1 << 16];
+    try {
+        while (bytes.size() <= static_cast<size_t>(kMaxModuleBytes) && in) {
+            in.read(piece, sizeof piece);
+            bytes.insert(bytes.end(), piece, piece + in.gcount());
+        }
+    } catch (const std::exception&) {
+        in.setstate(std::ios::badbit);  // the stream's buffer throws on some read errors
+    }
+    if (in.bad()) {
+        error = "cannot read";
+        return {};
+    }
+    if (bytes.size() > static_cast<size_t>(kMaxModuleBytes)) {
+        error =
+            "too large: a module holds at most " + std::to_string(kMaxModuleBytes >> 20) + " MiB";
+        return {};
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -58,13 +108,12 @@ int main(int argc, char** argv) {
     std::vector<tc::TrackStats> tracks;
     std::cout << tc::TableHeading() << '\n';
     for (int i = first; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) {
-            std::cerr << argv[i] << ": cannot open\n";
-            return 2;
+        std::string error;
+        const std::vector<uint8_t> bytes = ReadModule(argv[i], error);
+        if (!error.empty()) {
+            std::cerr << argv[i] << ": " << error << '\n';
+            return 1;
         }
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
         const std::string name = fs::path(argv[i]).filename().string();
         const std::string picture =
             picture_dir.empty() ? "" : (picture_dir / (name + ".png")).string();
