@@ -21,20 +21,18 @@ std::optional<std::vector<int16_t>> RenderOnePass(std::span<const std::byte> mod
     audio::MixerOptions options;
     options.rate = settings.rate;
     options.ramp = settings.ramp;
-    options.loop = false;  // one pass: the mixer finishes at the end of the order list
+    // Looping, the end of the pass leads on as it does in the program, where a song without a
+    // repeat jump would otherwise ring on a little after its end.
+    options.loop = true;
     const auto mixer = audio::ModuleMixer::Load(module, options);
     if (!mixer) return std::nullopt;
+    const auto frames = static_cast<size_t>(std::llround(mixer->DurationSeconds() * settings.rate));
+    std::vector<int16_t> stereo(2 * frames);
     mixer->Start();
-    std::vector<int16_t> stereo;
-    size_t frames = 0;
-    for (;;) {
+    for (size_t done = 0; done < frames; done += kBlockFrames) {
         if (stopped()) return std::nullopt;
-        stereo.resize(2 * (frames + kBlockFrames));
-        const size_t got = mixer->Render(stereo.data() + 2 * frames, kBlockFrames);
-        frames += got;
-        if (got < kBlockFrames) break;
+        mixer->Render(stereo.data() + 2 * done, std::min(kBlockFrames, frames - done));
     }
-    stereo.resize(2 * frames);
     FadeOutEnd(stereo, static_cast<size_t>(settings.rate) * kEndFadeMilliseconds / 1000);
     return stereo;
 }

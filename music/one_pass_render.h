@@ -1,6 +1,7 @@
 // One pass of a module rendered as the disk plays it: the audio library's own mixing path (so
-// the same samples, with the same ramp at the start), from the first order to the end of the
-// order list once, the last moments faded to silence so that the file does not stop mid-note.
+// the same samples, with the same ramp at the start), looping as the disk does, cut at the
+// length of one pass (from the first order to the end of the order list or the jump that
+// repeats it) with the last moments faded to silence so that the file does not stop mid-note.
 // 16-bit interleaved stereo. A plain function; calls on several threads at once are safe.
 #pragma once
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -169,20 +170,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndFade,
 
 const auto kNeverStop = [] { return false; };
 
-// The frames libopenmpt itself renders from the first order until it reports the song's end,
-// with the mixer's settings (no dither) and no repeat.
+// One pass of the module, as libopenmpt measures it, in frames.
 size_t OnePassFrames(const std::vector<uint8_t>& module) {
-    openmpt::module song(module);
-    song.ctl_set_integer("dither", 0);
-    std::vector<int16_t> buffer(2 * 4096);
-    size_t frames = 0;
-    while (const size_t got = song.read_interleaved_stereo(kRate, 4096, buffer.data()))
-        frames += got;
-    return frames;
+    return static_cast<size_t>(
+        std::llround(openmpt::module(module).get_duration_seconds() * kRate));
 }
 
 // "chords" lasts about 1.9 s, so the end fade covers all of it: the rendering is libopenmpt's
-// one pass, block for block, faded.
+// looping render, block for block, cut at one pass and faded.
 TEST(RenderOnePass, IsTheMixersOnePassWithTheEndFaded) {
     const auto module = FixtureModule("chords");
     const auto stereo =
@@ -190,7 +185,7 @@ TEST(RenderOnePass, IsTheMixersOnePassWithTheEndFaded) {
     ASSERT_TRUE(stereo);
     const size_t frames = FrameCount(*stereo);
     EXPECT_EQ(frames, OnePassFrames(module));
-    Frames expected = RenderReference(module, false, frames);
+    Frames expected = RenderReference(module, true, frames);
     music::FadeOutEnd(expected, static_cast<size_t>(kRate) * music::kEndFadeMilliseconds / 1000);
     EXPECT_TRUE(*stereo == expected) << "not the mixer's samples with the end fade";
 }
