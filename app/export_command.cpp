@@ -102,7 +102,8 @@ int RunExport(const std::filesystem::path& folder) {
                 std::fprintf(stderr, "  %s\n", file.string().c_str());
             return 1;
         case music::ExportOutcome::Result::kFailed:
-            Say("cannot write " + outcome.files.front().string() + ": " + outcome.reason +
+            Say((outcome.files.front() == folder ? "cannot make the folder " : "cannot write ") +
+                outcome.files.front().string() + ": " + outcome.reason +
                 "; nothing of this export was kept");
             return 1;
         case music::ExportOutcome::Result::kInterrupted:
