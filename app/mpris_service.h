@@ -14,7 +14,8 @@
 namespace vantrel::app {
 
 inline constexpr const char* kMprisBusName = "org.mpris.MediaPlayer2.vantrel_n_beeps";
-inline constexpr const char* kDesktopEntry = "vantrel-n-beeps";
+// The desktop entry's file name without ".desktop", as the build names it.
+inline constexpr const char* kDesktopEntry = VANTREL_DESKTOP_ID;
 
 class MprisService {
   public:

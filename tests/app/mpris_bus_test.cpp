@@ -199,7 +199,7 @@ class MprisBusTest : public ::testing::Test {
 TEST_F(MprisBusTest, TakesTheNameAndShowsTheDisk) {
     EXPECT_EQ(service->BusName(), kMprisBusName);
     EXPECT_EQ(Property(kRoot, "Identity", "s"), "Vantrel'n'Beeps #02");
-    EXPECT_EQ(Property(kRoot, "DesktopEntry", "s"), "vantrel-n-beeps");
+    EXPECT_EQ(Property(kRoot, "DesktopEntry", "s"), VANTREL_DESKTOP_ID);
     for (const char* flag : {"CanQuit", "CanRaise", "CanSetFullscreen"})
         EXPECT_EQ(Property(kRoot, flag, "b"), "true") << flag;
     for (const char* flag : {"CanPlay", "CanPause", "CanControl", "CanGoNext"})
