@@ -4,9 +4,10 @@
 # back, each module is byte for byte the embedded one (as vantrel-dump writes it), each FLAC file
 # decodes with a matching MD5, carries its seven tags (read by metaflac), lasts one pass of its
 # module within 50 ms (libopenmpt's length, as openmpt123 reports it) and sounds like that
-# module. Then the refusals: files that exist (named, nothing written), a folder that cannot be
-# written and a full disk (the failed file named, nothing left); the last two mount a small
-# tmpfs in a mount namespace of their own and are skipped, saying so, where that is not allowed.
+# module. Then the refusals: files that exist (named, nothing written), an interruption, a
+# folder that cannot be written and a full disk (the failed file named, nothing left); the
+# last two mount a small tmpfs in a mount namespace of their own and are skipped, saying so,
+# where that is not allowed.
 # The export's time and the files' sizes are printed, not judged.
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
@@ -101,6 +102,26 @@ grep -qF "$EXISTING/$(stem 3).flac" "$WORK/err" || fail "the existing FLAC file 
 grep -qF "$EXISTING/$(stem 14)." "$WORK/err" || fail "the dangling link is not named"
 [[ "$(ls -A "$EXISTING" | wc -l)" == 2 && "$(cat "$EXISTING/$(stem 3).flac")" == mine ]] ||
     fail "the export wrote beside existing files or changed one: $(ls -A "$EXISTING" | paste -sd '|')"
+
+# Interrupted (Ctrl+C) once the first track is done: it says so and takes back what it wrote,
+# the folder it made included.
+INTERRUPTED=$WORK/interrupted
+# Started straight from here so that the signal reaches the program itself; the test's own
+# timeout bounds it.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=none "$APP" --export "$INTERRUPTED" \
+    >"$WORK/out" 2>"$WORK/err" &
+pid=$!
+for ((i = 0; i < 600; i++)); do
+    grep -q '\[ 1/' "$WORK/err" && break
+    sleep 0.1
+done
+kill -INT "$pid"
+code=0
+wait "$pid" || code=$?
+((code == 1)) || fail "interrupted: exit code $code"
+grep -qx "vantrel-n-beeps: export interrupted; nothing of it was kept" "$WORK/err" ||
+    fail "interrupted: no word of it"
+[[ ! -e "$INTERRUPTED" ]] || fail "interrupted: left $(ls -A "$INTERRUPTED" | paste -sd '|')"
 
 # Runs an export into a tmpfs of $1 bytes (mount options $2) mounted on a new folder in a mount
 # namespace of its own; leaves the exit code, stderr and what the folder holds afterwards in
