@@ -1,9 +1,11 @@
 #include "app/export_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>

@@ -13,13 +13,18 @@ std::string LastError(const char* fallback) {
     return errno != 0 ? std::generic_category().message(errno) : fallback;
 }
 
-}  // namespace
-
+// Hidden, in the same folder, ending in ".part".
 std::filesystem::path TemporaryName(const std::filesystem::path& target) {
+    // Joined as paths, not as narrow strings, so that any name the system allows survives.
+    std::filesystem::path name(".");
+    name += target.filename();
+    name += ".part";
     std::filesystem::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".part");
+    temporary.replace_filename(name);
     return temporary;
 }
+
+}  // namespace
 
 std::string WriteNewFile(const std::filesystem::path& target, std::span<const std::byte> bytes) {
     std::error_code error;

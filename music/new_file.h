@@ -10,13 +10,10 @@
 
 namespace vantrel::music {
 
-// The temporary name `WriteNewFile` uses for `target`: hidden, in the same folder (a rename
-// within one file system), ending in ".part".
-std::filesystem::path TemporaryName(const std::filesystem::path& target);
-
-// Writes `bytes` as the new file `target`. Empty on success; otherwise the reason (the system's
-// words, or that the file exists), and neither the target nor the temporary file is left. Never
-// replaces a file that exists.
+// Writes `bytes` as the new file `target`, through a hidden temporary file beside it (".NAME.part",
+// so that the rename stays within one file system). Empty on success; otherwise the reason (the
+// system's words, or that the file exists), and neither the target nor the temporary file is left.
+// Never replaces a file that exists.
 std::string WriteNewFile(const std::filesystem::path& target, std::span<const std::byte> bytes);
 
 }  // namespace vantrel::music
