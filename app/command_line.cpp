@@ -56,6 +56,19 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             }
             break;
         }
+        if (argument == "--export" || argument.starts_with("--export=")) {
+            std::string_view folder;
+            if (argument == "--export") {
+                if (i + 1 == arguments.size()) return Refuse("--export needs a folder");
+                folder = arguments[++i];
+            } else {
+                folder = argument.substr(argument.find('=') + 1);
+            }
+            if (folder.empty()) return Refuse("--export needs a folder");
+            line.action = CommandLine::Action::Export;
+            line.export_folder = std::string(folder);
+            continue;
+        }
         std::string_view value;
         if (argument == "--scale") {
             if (i + 1 == arguments.size()) return Refuse("--scale needs a number " + ScaleRange());
@@ -76,7 +89,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string UsageLine() {
-    return "usage: " + std::string(kProgramName) + " [--scale N] [--help] [--version]";
+    return "usage: " + std::string(kProgramName) +
+           " [--scale N] [--export DIR] [--help] [--version]";
 }
 
 std::string HelpText() {
@@ -93,14 +107,21 @@ std::string HelpText() {
            ScaleRange() +
            "); without\n"
            "              it, the desktop's integer scale factor, shrunk to fit the screen\n"
+           "  --export DIR\n"
+           "              write the tracks into the folder DIR as files and exit, without\n"
+           "              a window or sound: each module as it is inside the program\n"
+           "              (\"01 Neon Overture.xm\" ...) and one pass of it rendered to a\n"
+           "              tagged FLAC file (\"01 Neon Overture.flac\" ...); it overwrites\n"
+           "              nothing: if any of these files exists it writes none of them\n"
            "  --help      print this help and exit\n"
            "  --version   print the name and version and exit\n"
            "\n"
            "Keys: Up and Down choose a track, Enter plays it, Alt+Enter switches full\n"
            "screen on and off, Esc quits.\n"
            "\n"
-           "Exit status: 0 on every ordinary end, 1 when no window can be opened, 2 for a\n"
-           "command line it does not understand.\n";
+           "Exit status: 0 on every ordinary end, 1 when no window can be opened or an\n"
+           "export fails (nothing of it is kept then), 2 for a command line it does not\n"
+           "understand.\n";
 }
 
 void ReportProblem(std::string_view what) {

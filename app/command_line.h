@@ -1,5 +1,5 @@
-// The program's command line: --help, --version and --scale N. Without arguments the program
-// runs as it always does; an option changes only what it names. Plain functions of their
+// The program's command line: --help, --version, --scale N and --export DIR. Without arguments the
+// program runs as it always does; an option changes only what it names. Plain functions of their
 // arguments, safe from any thread.
 #pragma once
 
@@ -20,11 +20,13 @@ struct CommandLine {
         Run,      // open the window and play
         Help,     // print the usage to standard output
         Version,  // print the name and version to standard output
+        Export,   // write the tracks into `export_folder` as files, without a window
         Refuse,   // print `error` and the usage line to standard error
     };
     Action action = Action::Run;
-    int scale = 0;      // 1 to 8 when --scale was given, else 0: the desktop decides
-    std::string error;  // one line, without the program's name, for Refuse
+    int scale = 0;              // 1 to 8 when --scale was given, else 0: the desktop decides
+    std::string export_folder;  // for Export: the folder as given, never empty
+    std::string error;          // one line, without the program's name, for Refuse
 };
 
 // Reads the arguments after the program's name in order; --help and --version act as soon as
@@ -32,7 +34,8 @@ struct CommandLine {
 // the options (nothing may follow it: the program takes no other arguments).
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 
-std::string UsageLine();  // "usage: vantrel-n-beeps [--scale N] [--help] [--version]"
+// "usage: vantrel-n-beeps [--scale N] [--export DIR] [--help] [--version]"
+std::string UsageLine();
 std::string HelpText();
 std::string VersionText();
 

@@ -16,11 +16,14 @@ int32_t Load(int32_t, const void*, uint32_t, uint32_t, uint32_t) {
 int32_t Succeed() {
     return 1;
 }
+int32_t SetVolume(int32_t) {
+    return 1;
+}
 }  // namespace
 
 const music::AudioLibrary& SilentAudioLibrary() {
-    static const music::AudioLibrary library{Version, Init,    Nothing, Load,
-                                             Nothing, Succeed, Succeed, Succeed};
+    static const music::AudioLibrary library{Version, Init,    Nothing, Load,     Nothing,
+                                             Succeed, Succeed, Succeed, SetVolume};
     return library;
 }
 

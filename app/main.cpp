@@ -1,7 +1,8 @@
 // The program entry: opens the window layer, creates the main form, runs start-up and the
 // message loop, and shuts down in order. Exit code 0 on every ordinary end, 1 when there is no
 // display, the main window cannot be created or shown, or an error stops start-up or the loop
-// (the message says which), 2 for a command line it does not understand.
+// (the message says which), 2 for a command line it does not understand. --export runs before
+// anything opens the display or the sound, and needs neither.
 #include <SDL.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_command.h"
 #include "app/main_form.h"
 #if VANTREL_MEDIA_CONTROLS_BUS
 #include "app/mpris_service.h"
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
             app::ReportProblem(command_line.error);
             std::fprintf(stderr, "%s\n", app::UsageLine().c_str());
             return app::kExitBadCommandLine;
+        case app::CommandLine::Action::Export:
+            return app::RunExport(command_line.export_folder);
         case app::CommandLine::Action::Run:
             break;
     }

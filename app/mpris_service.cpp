@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -47,6 +49,7 @@ struct PlayerState {
     bool can_go_next = false;
     bool can_go_previous = false;
     bool full_screen = false;
+    double volume = 1.0;
     bool operator==(const PlayerState&) const = default;
 };
 
@@ -59,6 +62,7 @@ PlayerState DescribePlayer(const TMainForm& form) {
     state.can_go_next = form.CanGoNext();
     state.can_go_previous = form.CanGoPrevious();
     state.full_screen = form.FullScreen;
+    state.volume = form.Audio.Volume;
     return state;
 }
 
@@ -200,6 +204,10 @@ class MprisService::Connection {
                       sd_bus_error*);
     static int GetPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                            void*, sd_bus_error*);
+    static int GetVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                         void* userdata, sd_bus_error*);
+    static int SetVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
+                         void* userdata, sd_bus_error* error);
     static int GetCanGo(sd_bus*, const char*, const char*, const char* property,
                         sd_bus_message* reply, void* userdata, sd_bus_error*);
     static int GetAudioReady(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -271,7 +279,7 @@ const sd_bus_vtable MprisService::Connection::kPlayerVtable[] = {
     SD_BUS_PROPERTY("Rate", "d", GetOne, 0, kConst),
     SD_BUS_PROPERTY("MinimumRate", "d", GetOne, 0, kConst),
     SD_BUS_PROPERTY("MaximumRate", "d", GetOne, 0, kConst),
-    SD_BUS_PROPERTY("Volume", "d", GetOne, 0, kConst),
+    SD_BUS_WRITABLE_PROPERTY("Volume", "d", GetVolume, SetVolume, 0, kChanges),
     SD_BUS_PROPERTY("Metadata", "a{sv}", GetMetadata, 0, kChanges),
     SD_BUS_PROPERTY("Position", "x", GetPosition, 0, 0),
     SD_BUS_PROPERTY("CanGoNext", "b", GetCanGo, 0, kChanges),
@@ -394,6 +402,22 @@ int MprisService::Connection::GetPosition(sd_bus*, const char*, const char*, con
                                           sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "x", int64_t{0});  // the disk does not keep time
 }
+int MprisService::Connection::GetVolume(sd_bus*, const char*, const char*, const char*,
+                                        sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    return sd_bus_message_append(reply, "d", Form(userdata).Audio.Volume);
+}
+// Below 0 means silence and above 1 full volume; the value is kept as set, and read back so.
+int MprisService::Connection::SetVolume(sd_bus*, const char*, const char*, const char*,
+                                        sd_bus_message* value, void* userdata,
+                                        sd_bus_error* error) {
+    double volume = 0.0;
+    const int r = sd_bus_message_read(value, "d", &volume);
+    if (r < 0) return r;
+    if (std::isnan(volume))
+        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the volume is not a number");
+    Form(userdata).Audio.SetVolume(volume);
+    return 0;
+}
 int MprisService::Connection::GetCanGo(sd_bus*, const char*, const char*, const char* property,
                                        sd_bus_message* reply, void* userdata, sd_bus_error*) {
     const TMainForm& form = Form(userdata);
@@ -502,6 +526,7 @@ void MprisService::Connection::Announce() {
     if (now.track != announced_.track) changed.push_back("Metadata");
     if (now.can_go_next != announced_.can_go_next) changed.push_back("CanGoNext");
     if (now.can_go_previous != announced_.can_go_previous) changed.push_back("CanGoPrevious");
+    if (now.volume != announced_.volume) changed.push_back("Volume");
     if (!changed.empty()) {
         changed.push_back(nullptr);
         sd_bus_emit_properties_changed_strv(bus_, kObjectPath, kPlayerInterface,

@@ -17,7 +17,8 @@
 namespace vantrel::app {
 
 inline constexpr const char* kMprisBusName = "org.mpris.MediaPlayer2.vantrel_n_beeps";
-inline constexpr const char* kDesktopEntry = "vantrel-n-beeps";
+// The desktop entry's file name without ".desktop", as the build names it.
+inline constexpr const char* kDesktopEntry = VANTREL_DESKTOP_ID;
 
 // Asks the session bus for a sign of life before anything else uses it: SDL's video start
 // registers with the bus and waits for it without end. True when no bus is configured or it

@@ -1,6 +1,7 @@
 # Install rules and the Debian package. `cmake --install` puts the program in bin, the audio
 # library in a private lib/vantrel-n-beeps (found through the program's run path, relative to
-# the program, so the installed tree can move), the desktop entry and the program's icons.
+# the program, so the installed tree can move), the desktop entry, the software centres'
+# listing and the program's icons.
 # vantrel-dump, the song compiler and the tests stay in the build tree.
 include(GNUInstallDirs)
 
@@ -22,8 +23,30 @@ set_target_properties(vantrel-n-beeps PROPERTIES
 install(TARGETS vantrel-n-beeps RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vantrel LIBRARY DESTINATION ${VANTREL_PRIVATE_LIBDIR} NAMELINK_SKIP)
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VANTREL_APP_ID}.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VANTREL_DESKTOP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The AppStream listing that software centres show, named and identified as the desktop entry
+# is. Its track list comes from the menu lines: "<li>Title, by Composer</li>".
+file(STRINGS ${PROJECT_SOURCE_DIR}/assets/menu.txt menu_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/assets/menu.txt)
+set(VANTREL_METAINFO_TRACKS "")
+foreach(line IN LISTS menu_lines)
+  if(NOT line MATCHES "^(.*[^.])\\.\\.\\.\\.+\\(([^)]+)\\)$")
+    message(FATAL_ERROR "assets/menu.txt: '${line}' is not a title, dots and (composer)")
+  endif()
+  set(title ${CMAKE_MATCH_1})
+  set(composer ${CMAKE_MATCH_2})
+  foreach(text IN ITEMS title composer)
+    string(REPLACE "&" "&amp;" ${text} "${${text}}")
+    string(REPLACE "<" "&lt;" ${text} "${${text}}")
+  endforeach()
+  string(APPEND VANTREL_METAINFO_TRACKS "      <li>${title}, by ${composer}</li>\n")
+endforeach()
+set(metainfo ${CMAKE_BINARY_DIR}/packaging/${VANTREL_DESKTOP_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vantrel-n-beeps.metainfo.xml.in ${metainfo} @ONLY)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The program's icon at the sizes desktops ask for, drawn at build time by vantrel-dump.
 set(icon_files "")

@@ -2,7 +2,7 @@
 # prefix by scripts/windows/build-deps.sh and linked statically. Each becomes a target of the
 # same name that pkg-config gives the Linux build, so the rest of the tree links them alike.
 set(VANTREL_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/../deps" CACHE PATH
-  "Prefix of the cross-built SDL2, libopenmpt, libpng and zlib")
+  "Prefix of the cross-built SDL2, libopenmpt, libFLAC, libpng and zlib")
 set(ENV{PKG_CONFIG_LIBDIR} "${VANTREL_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
@@ -43,3 +43,6 @@ vantrel_static_library(SDL2 sdl2 DROP -lmingw32 -lSDL2main -mwindows -Dmain=SDL_
 # libopenmpt's static library leaves out the COM libraries it calls.
 vantrel_static_library(OPENMPT libopenmpt EXTRA ole32 rpcrt4)
 vantrel_static_library(PNG libpng)
+vantrel_static_library(FLAC flac)
+# libFLAC's headers declare its functions as DLL imports unless told it is linked statically.
+set_property(TARGET PkgConfig::FLAC APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS FLAC__NO_DLL)

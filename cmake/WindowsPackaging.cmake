@@ -31,7 +31,7 @@ add_dependencies(vantrel-n-beeps vantrel_windows_icon)
 # The licences of the libraries linked into the program, whose notices travel with it.
 set(third_party ${windows_generated}/THIRD-PARTY-LICENSES.txt)
 file(WRITE ${third_party} "The program contains these libraries, under their own licences.\n")
-foreach(library SDL2 libopenmpt mingw-w64-runtime)
+foreach(library SDL2 libopenmpt libFLAC mingw-w64-runtime)
   set(text ${VANTREL_WINDOWS_DEPS}/licences/${library}.txt)
   if(NOT EXISTS ${text})
     message(FATAL_ERROR "${text} is missing: run scripts/windows/build-deps.sh")

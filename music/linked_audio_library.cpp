@@ -4,9 +4,9 @@
 namespace vantrel::music {
 
 const AudioLibrary& LinkedAudioLibrary() {
-    static const AudioLibrary library{VANTREL_GetVersion, VANTREL_Init,       VANTREL_Free,
-                                      VANTREL_MusicLoad,  VANTREL_MusicFree,  VANTREL_MusicPlay,
-                                      VANTREL_MusicPause, VANTREL_MusicResume};
+    static const AudioLibrary library{VANTREL_GetVersion, VANTREL_Init,        VANTREL_Free,
+                                      VANTREL_MusicLoad,  VANTREL_MusicFree,   VANTREL_MusicPlay,
+                                      VANTREL_MusicPause, VANTREL_MusicResume, VANTREL_SetVolume};
     return library;
 }
 

@@ -1,5 +1,8 @@
 #include "music/playback.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantrel::music {
 
 namespace {
@@ -59,6 +62,13 @@ void Playback::Stop() {
 PlaybackStatus Playback::Status() const {
     if (PlayingTrack == 0) return PlaybackStatus::Stopped;
     return Paused ? PlaybackStatus::Paused : PlaybackStatus::Playing;
+}
+
+void Playback::SetVolume(double volume) {
+    if (std::isnan(volume)) return;
+    Volume = std::clamp(volume, 0.0, 1.0);
+    if (AudioReady)
+        library_.SetVolume(static_cast<int32_t>(std::lround(Volume * VANTREL_VOLUME_FULL)));
 }
 
 void Playback::StopAudio() {

@@ -39,12 +39,17 @@ class Playback {
     // Releases the track that plays, as a switch of tracks does before its load.
     void Stop();
     PlaybackStatus Status() const;
+    // Sets the output volume, 0 (silent) to 1 (as mixed), clamped; the library ramps to it.
+    // A value that is not a number changes nothing. Kept for the rest of the run only.
+    void SetVolume(double volume);
 
     bool AudioReady = false;
     // The track whose module was last loaded and started; 0 while none is (before the first
     // start, after a failed load, after Stop).
     int32_t PlayingTrack = 0;
     bool Paused = false;
+    // The volume last set, exactly as set (after clamping): 1 at start-up.
+    double Volume = 1.0;
 
   private:
     const AudioLibrary& library_;

@@ -11,6 +11,8 @@ build_packages=(
   libx11-dev
   # the desktop's media controls talk to the session bus through sd-bus
   libsystemd-dev
+  # --export encodes the tracks with libFLAC
+  libflac-dev
   # the Debian package: cpack finds its run-time libraries with dpkg-shlibdeps (dpkg-dev),
   # which needs file
   dpkg-dev file
@@ -27,9 +29,11 @@ test_packages=(
   valgrind
   # tests: the media controls on a private session bus, called and watched from outside
   dbus-daemon dbus-bin
-  # the package test checks the desktop entry with desktop-file-validate and the whole
-  # package with lintian
-  desktop-file-utils lintian
+  # the package test checks the desktop entry with desktop-file-validate, the software
+  # centres' listing with appstreamcli and the whole package with lintian
+  desktop-file-utils appstream lintian
+  # the export test reads the FLAC files' tags back with metaflac and checks them with flac
+  flac
   # sanitizer builds and fuzzing (scripts/sanitizers.sh): clang with libFuzzer and its
   # sanitizer runtimes; g++ brings AddressSanitizer, UBSan and ThreadSanitizer itself
   clang libclang-rt-14-dev

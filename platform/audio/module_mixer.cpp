@@ -23,6 +23,7 @@ class ModuleMixer::Impl {
     explicit Impl(std::span<const std::byte> bytes)
         : log_(nullptr), module_(bytes.data(), bytes.size(), log_) {}
     openmpt::module& module() { return module_; }
+    const openmpt::module& module() const { return module_; }
 
   private:
     std::ostream log_;  // no buffer: loader warnings about broken files are dropped
@@ -59,6 +60,10 @@ ModuleMixer::ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options
       ramp_frames_(std::max(1, options.rate * kRampMilliseconds / 1000)) {}
 
 ModuleMixer::~ModuleMixer() = default;
+
+double ModuleMixer::DurationSeconds() const {
+    return impl_->module().get_duration_seconds();
+}
 
 void ModuleMixer::Start() {
     if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut || Paused()) return;

@@ -63,6 +63,10 @@ class ModuleMixer {
     // does not loop. Never true before Start.
     bool Finished() const { return phase_ == Phase::kFinished; }
     int ramp_frames() const { return ramp_frames_; }
+    // Length of one pass of the song, from the first order to the end of the order list or the
+    // jump that repeats it, in seconds. A song loaded without the loop may sound a little past
+    // it: libopenmpt mixes on for about 0.1 s after a song that runs off its order list.
+    double DurationSeconds() const;
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
     // playing, zeros before Start, while paused and after the end. Returns how many of them lie

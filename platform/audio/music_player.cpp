@@ -39,7 +39,7 @@ std::unique_ptr<MusicPlayer> MusicPlayer::Open(int device, int rate) {
     return player;
 }
 
-MusicPlayer::MusicPlayer(int rate) : rate_(rate) {}
+MusicPlayer::MusicPlayer(int rate) : rate_(rate), volume_(rate) {}
 
 // Shutdown order: fade the music out while the device still plays, stop listening for
 // removals, stop the reopen thread, close the device (which ends the callbacks), and only then
@@ -123,6 +123,11 @@ bool MusicPlayer::Unpause() {
     return true;
 }
 
+void MusicPlayer::SetVolume(int32_t volume) {
+    std::lock_guard lock(mix_mutex_);
+    volume_.SetTarget(volume);
+}
+
 void MusicPlayer::Unload() {
     std::unique_ptr<ModuleMixer> finished_fade;
     std::unique_ptr<ModuleMixer> released;
@@ -153,12 +158,14 @@ void MusicPlayer::FillAudio(void* userdata, uint8_t* stream, int length) {
         faded = self->fading_->Render(out, frames);
         if (self->fading_->Finished()) self->fade_done_.notify_all();
     }
-    if (faded == frames) return;
-    if (self->mixer_) {
-        self->mixer_->Render(out + 2 * faded, frames - faded);
-    } else {
-        std::fill(out + 2 * faded, out + 2 * frames, int16_t{0});
+    if (faded < frames) {
+        if (self->mixer_) {
+            self->mixer_->Render(out + 2 * faded, frames - faded);
+        } else {
+            std::fill(out + 2 * faded, out + 2 * frames, int16_t{0});
+        }
     }
+    self->volume_.Apply(out, frames);
 }
 
 // May run on SDL's audio thread with the device locked, so it only records the loss and wakes

@@ -17,6 +17,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/module_mixer.h"
+#include "platform/audio/volume_ramp.h"
 
 namespace vantrel::audio {
 
@@ -48,6 +49,9 @@ class MusicPlayer {
     // Plays the paused module on from where it was held, fading in with the ramp. False when
     // no module is paused.
     bool Unpause();
+    // Sets the output volume (0 to VolumeRamp::kFull, clamped), reached over the volume ramp.
+    // It holds for every module until the player is destroyed.
+    void SetVolume(int32_t volume);
     // Releases the loaded module without waiting: when loaded with the ramp and sounding, it
     // fades out on the audio thread, and is freed by a later call. Nothing happens when none is
     // loaded.
@@ -77,6 +81,7 @@ class MusicPlayer {
     // The released module while it fades out. The loaded one sounds only after this fade has
     // ended, so a module that sounded never finds another fade still running when released.
     std::unique_ptr<ModuleMixer> fading_;
+    VolumeRamp volume_;  // applied to everything the device plays
 
     std::mutex reopen_mutex_;
     std::condition_variable reopen_wake_;

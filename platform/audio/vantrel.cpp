@@ -73,6 +73,13 @@ int32_t VANTREL_MusicResume(void) {
     return player && player->Unpause() ? 1 : 0;
 }
 
+int32_t VANTREL_SetVolume(int32_t volume) {
+    std::lock_guard lock(api_mutex);
+    if (!player) return 0;
+    player->SetVolume(volume);
+    return 1;
+}
+
 void VANTREL_MusicFree(void) {
     std::lock_guard lock(api_mutex);
     if (player) player->Unload();

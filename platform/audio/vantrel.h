@@ -68,6 +68,15 @@ VANTREL_API int32_t VANTREL_MusicPause(void);
  * paused module as any other. */
 VANTREL_API int32_t VANTREL_MusicResume(void);
 
+/* VANTREL_SetVolume's full volume: the music as mixed, as after Init. */
+#define VANTREL_VOLUME_FULL 65536
+
+/* Sets the output volume, from 0 (silence) to VANTREL_VOLUME_FULL; values outside are clamped.
+ * The volume moves to the new value in a straight line over 10 ms, so the change does not
+ * click, and applies to everything the device plays (fades included) until Free: modules loaded
+ * later keep it. Returns nonzero when set, 0 without a successful Init. */
+VANTREL_API int32_t VANTREL_SetVolume(int32_t volume);
+
 /* Stops and releases the loaded module, and returns at once. A module loaded with
  * VANTREL_MUSIC_RAMP fades out first, played by the library on its own: a module loaded next
  * sounds only once that fade has been played. Harmless with nothing loaded and before Init. */

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows program links statically (SDL2, libopenmpt, and zlib
-# with libpng for the dump tool's pictures) from
+# Cross-builds the libraries the Windows program links statically (SDL2, libopenmpt, libFLAC, and
+# zlib with libpng for the dump tool's pictures) from
 # Debian's own source packages, of the same versions as the Linux build's -dev packages, into
 # PREFIX (default build-win/deps). Each library is built once and reused while its version
 # stands: PREFIX/stamps/NAME holds the version it was built from.
@@ -174,13 +174,32 @@ build_png() {
   echo "$spec" >"$prefix/stamps/png"
 }
 
-# The licences of what the program links in, for the zip: SDL2, libopenmpt, and mingw-w64's
-# run-time with its thread library.
+build_flac() {
+  local spec
+  spec=$(source_of libflac-dev)
+  up_to_date flac "$spec" && return
+  local src
+  src=$(fetch_source "$spec")
+  echo "build-deps: building $spec for $host" >&2
+  rm -rf "$work/flac-build"
+  # The C library alone, for the FLAC files --export writes: no Ogg container, no programs.
+  cmake -S "$src" -B "$work/flac-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF >&2
+  nice cmake --build "$work/flac-build" -j "$jobs" >&2
+  cmake --install "$work/flac-build" >&2
+  echo "$spec" >"$prefix/stamps/flac"
+}
+
+# The licences of what the program links in, for the zip: SDL2, libopenmpt, libFLAC, and
+# mingw-w64's run-time with its thread library.
 collect_licences() {
   local dir=$prefix/licences
   mkdir -p "$dir"
   cp "$(fetch_source "$(source_of libsdl2-dev)")/LICENSE.txt" "$dir/SDL2.txt"
   cp "$(fetch_source "$(source_of libopenmpt-dev)")/LICENSE" "$dir/libopenmpt.txt"
+  cp "$(fetch_source "$(source_of libflac-dev)")/COPYING.Xiph" "$dir/libFLAC.txt"
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-runtime.txt"
 }
 
@@ -188,4 +207,5 @@ build_sdl2
 build_openmpt
 build_zlib
 build_png
+build_flac
 collect_licences

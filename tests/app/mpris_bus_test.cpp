@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -188,12 +190,23 @@ class MprisBusTest : public ::testing::Test {
         EXPECT_TRUE(RunUntil([&] { return answer.value.has_value(); })) << name;
         return answer.value.value_or("no reply");
     }
+    // A double as text, every digit kept, so that equal texts are equal numbers.
+    static std::string Text(double number) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", number);
+        return text;
+    }
     static std::string ReadVariant(sd_bus_message* reply, const char* type) {
         if (sd_bus_message_is_method_error(reply, nullptr)) return "error";
         if (std::strcmp(type, "s") == 0) {
             const char* text = nullptr;
             sd_bus_message_read(reply, "v", "s", &text);
             return text;
+        }
+        if (std::strcmp(type, "d") == 0) {
+            double number = 0.0;
+            sd_bus_message_read(reply, "v", "d", &number);
+            return Text(number);
         }
         int flag = 0;
         sd_bus_message_read(reply, "v", "b", &flag);
@@ -209,7 +222,7 @@ class MprisBusTest : public ::testing::Test {
 TEST_F(MprisBusTest, TakesTheNameAndShowsTheDisk) {
     EXPECT_EQ(service->BusName(), kMprisBusName);
     EXPECT_EQ(Property(kRoot, "Identity", "s"), "Vantrel'n'Beeps #02");
-    EXPECT_EQ(Property(kRoot, "DesktopEntry", "s"), "vantrel-n-beeps");
+    EXPECT_EQ(Property(kRoot, "DesktopEntry", "s"), VANTREL_DESKTOP_ID);
     for (const char* flag : {"CanQuit", "CanRaise", "CanSetFullscreen"})
         EXPECT_EQ(Property(kRoot, flag, "b"), "true") << flag;
     for (const char* flag : {"CanPlay", "CanPause", "CanControl", "CanGoNext"})
@@ -330,6 +343,41 @@ TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
     EXPECT_EQ(set_full_screen(), "");
     Settle();
     EXPECT_TRUE(h.form->FullScreen);
+}
+
+// Volume set from the bus reaches the library as a gain, reads back exactly as set (clamped to 0
+// to 1) and is announced when it changes; a value that is no number is refused.
+TEST_F(MprisBusTest, VolumeIsSetReadBackAndAnnounced) {
+    EXPECT_EQ(Property(kPlayer, "Volume", "d"), "1");
+    const struct {
+        double set;
+        const char* error;
+        double read_back;
+        std::vector<int64_t> gains;  // what the library was asked for
+        bool announced;
+    } cases[] = {
+        {0.25, "", 0.25, {16384}, true}, {0.25, "", 0.25, {16384}, false},
+        {0.3, "", 0.3, {19661}, true},   {-0.5, "", 0.0, {0}, true},
+        {1.5, "", 1.0, {65536}, true},   {std::nan(""), SD_BUS_ERROR_INVALID_ARGS, 1.0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Volume " + Text(c.set));
+        h.recorder.calls.clear();
+        sd_bus_message* set = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                       "org.freedesktop.DBus.Properties", "Set");
+        sd_bus_message_append(set, "ssv", kPlayer, "Volume", "d", c.set);
+        EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", set), c.error);
+        Settle();
+        EXPECT_EQ(Property(kPlayer, "Volume", "d"), Text(c.read_back));
+        std::vector<int64_t> gains;
+        for (const auto& call : h.recorder.calls)
+            if (call.name == "SetVolume") gains.push_back(call.args.at(0));
+        EXPECT_EQ(gains, c.gains);
+        EXPECT_EQ(desktop->TakeChanges(),
+                  c.announced ? std::set<std::string>{"org.mpris.MediaPlayer2.Player.Volume"}
+                              : std::set<std::string>{});
+    }
 }
 
 TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {

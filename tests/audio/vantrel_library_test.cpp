@@ -255,6 +255,53 @@ TEST_F(LibraryTest, PlayAfterTheEndStartsTheModuleAgain) {
         << "the second Play did not start the module from its beginning";
 }
 
+// The samples at `volume` (0 to VANTREL_VOLUME_FULL), scaled as the library scales them.
+Frames AtVolume(Frames frames, int32_t volume) {
+    for (int16_t& sample : frames)
+        sample = static_cast<int16_t>(int64_t{sample} * volume / VANTREL_VOLUME_FULL);
+    return frames;
+}
+
+// A volume set while a module plays takes over within a buffer and the ramp, without a click,
+// and holds for the module loaded next; without a device there is nothing to set.
+TEST_F(LibraryTest, VolumeRampsToWhatWasSetAndHoldsForTheNextModule) {
+    EXPECT_EQ(VANTREL_SetVolume(VANTREL_VOLUME_FULL / 2), 0) << "no Init yet";
+    const std::vector<uint8_t> a = FixtureModule("chords");
+    const std::vector<uint8_t> b = FixtureModule("chords-up");
+    constexpr int32_t kQuarter = VANTREL_VOLUME_FULL / 4;
+    constexpr size_t kCompare = kRate / 5;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(a), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate / 4));
+    const size_t set_at = FramesIn(output_);
+    ASSERT_NE(VANTREL_SetVolume(kQuarter), 0);
+    ASSERT_TRUE(WaitForFrames(output_, set_at + kStartSlack + kRampFrames + kCompare));
+    ASSERT_NE(Load(b), 0);
+    const size_t switched_at = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, switched_at + 2 * kStartSlack + 2 * kRampFrames + kCompare));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref_a = RenderReference(a, true, 2 * kRate);
+    const auto start = FindStart(out, ref_a, played_from, kCompare);
+    ASSERT_TRUE(start) << "the first module did not play at full volume";
+    // From a buffer and a ramp after the call on, module a sounds at a quarter.
+    const size_t quiet_from = set_at + kStartSlack + kRampFrames;
+    EXPECT_TRUE(FindFrames(out, FrameSpan(AtVolume(ref_a, kQuarter), quiet_from - *start, kCompare),
+                           quiet_from, quiet_from))
+        << "module a is not at a quarter of its volume";
+    // Module b starts from a fade-in at the same quarter.
+    const Frames ref_b = RenderReference(b, true, kRampFrames + kCompare);
+    EXPECT_TRUE(FindFrames(out, FrameSpan(AtVolume(ref_b, kQuarter), kRampFrames, kCompare),
+                           switched_at, switched_at + 2 * kStartSlack + 2 * kRampFrames))
+        << "module b does not play at the quarter set before it was loaded";
+    EXPECT_LE(MaxStep(out), MaxStep(ref_a) + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "the volume change clicked";
+}
+
 // Switches between two modules a few times the way the program does (free, load, play), lets
 // the last one play, then frees it. With the ramp no switch and no stop may click; without it
 // they cut, which also shows that the click measure can see a cut.

@@ -2,8 +2,9 @@
 # The desktop's media controls, run inside a private session bus (dbus-run-session): the
 # player's name appears with its identity and track 1's title; Next plays track 2 and moves the
 # highlight to line 2; a switch made with the keys is announced with PropertiesChanged;
-# PlayPause silences the sound and a second one brings it back; the keyboard's Play/Pause key
-# does the same; a second copy of the program takes a name of its own; Quit ends the program
+# PlayPause silences the sound and a second one brings it back; Volume 0 silences it and 0.5
+# brings it back, each read back as set; the keyboard's Play/Pause key does what PlayPause
+# does; a second copy of the program takes a name of its own; Quit ends the program
 # with exit code 0.
 BUILD_DIR=$1
 source "$(dirname "$0")/lib.sh"
@@ -114,6 +115,24 @@ sleep 0.3
 sounding_from=$(capture_time 0)
 sleep 1.2
 [[ "$(peak "$sounding_from" 1)" != 0.000000 ]] || fail "silence after the second PlayPause"
+
+# Volume 0 silences the sound, 0.5 brings it back; each reads back as set.
+set_volume() {
+    call org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player \
+        string:Volume "variant:double:$1" >/dev/null || fail "Volume $1 was refused"
+    property org.mpris.MediaPlayer2.Player Volume | grep -qE "double $1\$" ||
+        fail "Volume reads back $(property org.mpris.MediaPlayer2.Player Volume)"
+}
+set_volume 0
+sleep 0.3
+silent_from=$(capture_time 0)
+sleep 1.2
+[[ "$(peak "$silent_from" 1)" == 0.000000 ]] || fail "sound at volume 0: peak $(peak "$silent_from" 1)"
+set_volume 0.5
+sleep 0.3
+sounding_from=$(capture_time 0)
+sleep 1.2
+[[ "$(peak "$sounding_from" 1)" != 0.000000 ]] || fail "silence at volume 0.5"
 
 # The keyboard's Play/Pause key does what PlayPause does.
 xdotool key XF86AudioPlay

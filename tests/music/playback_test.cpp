@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/music/recording_audio_library.h"
 
 namespace vantrel::music {
@@ -88,6 +90,19 @@ TEST_F(PlaybackTest, TrackNumbersOutsideTheTableOnlyRelease) {
         playback.PlayTrack(track, tracks);
         EXPECT_EQ(recorder.Names(), std::vector<std::string>{"MusicFree"}) << track;
     }
+}
+
+// Without a device the volume is only remembered (and read back); a value that is no number
+// changes nothing.
+TEST_F(PlaybackTest, VolumeWithoutADeviceIsKeptButNotSent) {
+    recorder.init_result = 0;
+    ASSERT_TRUE(playback.StartAudio());
+    recorder.calls.clear();
+    playback.SetVolume(0.5);
+    EXPECT_EQ(playback.Volume, 0.5);
+    playback.SetVolume(std::nan(""));
+    EXPECT_EQ(playback.Volume, 0.5);
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST(TrackTableTest, MenuLinesHaveTheirForm) {

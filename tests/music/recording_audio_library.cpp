@@ -45,8 +45,13 @@ int32_t MusicResume() {
     return 1;
 }
 
-const music::AudioLibrary kRecording{GetVersion, Init,      Free,       MusicLoad,
-                                     MusicFree,  MusicPlay, MusicPause, MusicResume};
+int32_t SetVolume(int32_t volume) {
+    current->calls.push_back({"SetVolume", {volume}});
+    return 1;
+}
+
+const music::AudioLibrary kRecording{GetVersion, Init,       Free,        MusicLoad, MusicFree,
+                                     MusicPlay,  MusicPause, MusicResume, SetVolume};
 
 }  // namespace
 

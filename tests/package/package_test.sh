@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from the build tree; it declares the
 # libraries its files load and no others; it stays under 8 MB (the songs' samples are the bulk
-# of it); it holds the program, its audio library, the desktop entry, the icons, the manual
-# page, the changelog and the copyright and nothing else, and lintian finds no fault in it.
+# of it); it holds the program, its audio library, the desktop entry, the software centres'
+# listing, the icons, the manual page, the changelog and the copyright and nothing else, and
+# lintian finds no fault in it. appstreamcli finds no error or warning in the listing, whose id
+# and launchable are the desktop entry's and whose release is the package's version and the
+# changelog's date.
 # Unpacked into a scratch root, the program there loads the unpacked audio library (not the
 # build tree's, not one in the current directory), opens its window, plays track 1 and ends
 # with exit code 0 on the window manager's close request.
 BUILD_DIR=$(cd "$1" && pwd)
+DESKTOP_ID=$2  # the desktop entry's file name without .desktop
 source "$(dirname "$0")/../e2e/lib.sh"
 
 cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/cpack" >"$WORK/cpack.log" 2>&1 ||
@@ -28,12 +32,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 PRIVATE_LIB=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantrel-n-beeps/libvantrel.so
 files=$(dpkg -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | paste -sd ' ')
 want="./usr/bin/vantrel-n-beeps ./$PRIVATE_LIB"
-want+=" ./usr/share/applications/vantrel-n-beeps.desktop"
+want+=" ./usr/share/applications/$DESKTOP_ID.desktop"
 want+=" ./usr/share/doc/vantrel-n-beeps/changelog.gz ./usr/share/doc/vantrel-n-beeps/copyright"
 for size in 128 16 24 256 32 48 64; do
     want+=" ./usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png"
 done
 want+=" ./usr/share/man/man6/vantrel-n-beeps.6.gz"
+want+=" ./usr/share/metainfo/$DESKTOP_ID.metainfo.xml"
 [[ "$files" == "$want" ]] || fail "the package holds: $files"
 
 # lintian finds nothing at error or warning level, and among its infos no missing hardening
@@ -88,13 +93,30 @@ for size in 16 24 32 48 64 128 256; do
     got=$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/vantrel-n-beeps.png")
     [[ "$got" == "${size}x${size}" ]] || fail "the ${size} px icon is $got"
 done
-entry="$ROOT/usr/share/applications/vantrel-n-beeps.desktop"
+entry="$ROOT/usr/share/applications/$DESKTOP_ID.desktop"
 desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [[ -x "$ROOT/usr/bin/$exec_line" ]] || fail "Exec=$exec_line is not the installed program"
 [[ -f "$ROOT/usr/share/icons/hicolor/48x48/apps/$icon_name.png" ]] ||
     fail "Icon=$icon_name names no installed icon"
+
+metainfo="$ROOT/usr/share/metainfo/$DESKTOP_ID.metainfo.xml"
+appstream_report=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
+    fail "appstreamcli: $appstream_report"
+! grep -qE '^[EW]: ' <<<"$appstream_report" || fail "appstreamcli: $appstream_report"
+xml() { sed -n "s|.*$1.*|\1|p" "$metainfo" | head -n 1; }
+[[ "$(xml '<id>\(.*\)</id>')" == "$DESKTOP_ID" ]] || fail "the listing's id is not $DESKTOP_ID"
+[[ "$(xml '<launchable type="desktop-id">\(.*\)</launchable>')" == "$DESKTOP_ID.desktop" ]] ||
+    fail "the listing does not launch $DESKTOP_ID.desktop"
+[[ "$(xml '<release version="\([^"]*\)"')" == "$(field Version)" ]] ||
+    fail "the listing's release is not version $(field Version)"
+changelog_day=$(dpkg-deb --fsys-tarfile "$deb" |
+    tar -xO ./usr/share/doc/vantrel-n-beeps/changelog.gz | gzip -dc |
+    sed -n 's/^ -- .*>  \(.*\)$/\1/p' | head -n 1)
+[[ "$(xml '<release [^>]*date="\([^"]*\)"')" == "$(date -u -d "$changelog_day" +%F)" ]] ||
+    fail "the listing's release date is not the changelog's $changelog_day"
+(($(grep -c '<li>' "$metainfo") == 14)) || fail "the listing does not name the 14 tracks"
 
 APP="$ROOT/usr/bin/vantrel-n-beeps"
 private_dir=${PRIVATE_LIB#usr/}
