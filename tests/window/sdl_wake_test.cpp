@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "platform/window/sdl_window_backend.h"
+#include "tests/support/system.h"
 
 namespace vantrel::window {
 namespace {
 
 TEST(SdlWake, AWakeTheQueueRefusedIsDeliveredByTheNextWait) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    test::SetEnvironment("SDL_VIDEODRIVER", "dummy");
     SdlVideo video;
     ASSERT_TRUE(video.Ok()) << SDL_GetError();
     SdlWindowBackend backend;
