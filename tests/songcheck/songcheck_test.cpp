@@ -73,6 +73,11 @@ TEST(SongCheck, FindsTheKeyAndTheChordOfEachBar) {
                              Bar(2, "A#5", "D-6", "F-6", "G#6", "A#3")),
          "Eb major",
          {"Eb", "Ab", "Bb", "Eb"}},
+        {"two chords in a bar, the bass moving with them",
+         Song("0 3 0", kInC + "pattern 3 rows 16\n00 | F-5 01 | F-3 01 | C-5 02\n04 | A-5 01\n"
+                              "08 | G-5 01 | G-3 01 | C-5 02\n12 | B-5 01\n"),
+         "C major",
+         {"C", "F G", "C"}},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +177,7 @@ struct LiftCase {
     int lift;
 };
 
-TEST(SongCheck, SeesTheLastThirdLiftedATomeOrAFourth) {
+TEST(SongCheck, SeesTheLastThirdLiftedAToneOrAFourth) {
     const LiftCase cases[] = {
         {"all in C", "0 1 2 0 0 1 2 0 0 1 2 0", 0},
         {"the last third in D", "0 1 2 0 0 1 2 0 3 4 5 3", 2},

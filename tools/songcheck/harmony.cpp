@@ -42,7 +42,8 @@ constexpr std::array<int, 2> Upper(Quality q) {
 // on the root tips a choice between triads that share two notes (Am and C over A).
 constexpr double kOutsidePenalty = 0.5;
 constexpr double kBassOnRoot = 0.3;
-constexpr double kDiminishedHandicap = 0.05;  // only when it fits clearly better
+constexpr double kDiminishedHandicap =
+    0.15;  // seldom the chord: mostly a seventh chord without its root
 
 }  // namespace
 
