@@ -121,7 +121,7 @@ std::vector<Bound> Judge(const std::vector<TrackReport>& tracks, bool whole_disk
         common.empty() ? "none" : "on more: " + List(common), common.empty(), false);
     std::vector<std::string> twins;
     for (const auto& [plan, names] : Groups(tracks, PlanOf)) twins.push_back(List(names));
-    add("plans", "no two tracks on the same plan of 8-bar phrases",
+    add("plans", "no two tracks on the same plan of 4-bar blocks",
         twins.empty() ? "none" : "the same: " + List(twins), twins.empty(), false);
     return bounds;
 }

@@ -179,8 +179,10 @@ std::vector<RelativeBar> Relative(const std::vector<std::vector<Chord>>& bars) {
 }
 
 constexpr double kChangeMargin = 0.15;
-constexpr int kPhraseBars = 8;
-constexpr int kSameBarsInPhrase = 6;  // a varied return of a section still counts as it
+// Blocks of one four-bar pattern, as the songs are written; a return whose chords differ in
+// one bar of four still counts as the block it varies.
+constexpr int kPhraseBars = 4;
+constexpr int kSameBarsInPhrase = 3;
 
 }  // namespace
 
@@ -285,29 +287,25 @@ TrackReport Analyse(std::string_view name, std::string_view text) {
         b = e;
     }
 
-    // The plan: phrases whose chords match an earlier phrase's in most bars share its letter.
+    // The plan: blocks whose chords match an earlier block's in most bars share its label, a
+    // letter (with a number after the 26th).
     std::vector<std::vector<RelativeBar>> phrases;
-    std::vector<char> letters;
     std::vector<std::string> plan;
     for (int b = 0; b < r.bars; b += kPhraseBars) {
         const int e = std::min(r.bars, b + kPhraseBars);
         const auto rel = Relative({chords.begin() + b, chords.begin() + e});
-        char letter = 0;
-        for (size_t p = 0; p < phrases.size() && !letter; ++p) {
+        size_t label = phrases.size();
+        for (size_t p = 0; p < phrases.size() && label == phrases.size(); ++p) {
             int same = 0;
             for (size_t i = 0; i < rel.size() && i < phrases[p].size(); ++i)
                 same += rel[i] == phrases[p][i];
-            if (same >= std::min<int>(kSameBarsInPhrase, static_cast<int>(rel.size())))
-                letter = letters[p];
+            if (same >= std::min<int>(kSameBarsInPhrase, static_cast<int>(rel.size()))) label = p;
         }
-        if (!letter) {
-            letter = static_cast<char>('A' + std::min<size_t>(phrases.size(), 25));
-            phrases.push_back(rel);
-            letters.push_back(letter);
-        }
+        if (label == phrases.size()) phrases.push_back(rel);
         const int quiet = static_cast<int>(std::count(drums.begin() + b, drums.begin() + e, false));
-        plan.push_back(
-            std::string(1, 2 * quiet > e - b ? static_cast<char>(letter - 'A' + 'a') : letter));
+        const char first = 2 * quiet > e - b ? 'a' : 'A';
+        plan.push_back(std::string(1, static_cast<char>(first + label % 26)) +
+                       (label >= 26 ? std::to_string(label / 26) : ""));
     }
     r.plan = Join(plan, " ");
     return r;
@@ -346,7 +344,7 @@ std::string Describe(const TrackReport& r) {
         const Progression& p = r.progressions[i];
         o << "    " << p.count << "x  " << p.chords << "   (" << p.numerals << ")\n";
     }
-    o << "  plan (8-bar phrases): " << r.plan << '\n';
+    o << "  plan (4-bar blocks): " << r.plan << '\n';
     return o.str();
 }
 

@@ -1,6 +1,6 @@
 // What the song check reads from one song source: tempo, metre, key, the chords bar by bar and
 // the progressions that recur, how literally the lead repeats itself, where the drums rest,
-// whether the key is lifted late, and a letter plan of its eight-bar phrases. Bars are counted
+// whether the key is lifted late, and a letter plan of its four-bar blocks. Bars are counted
 // from the first row of the order list as it plays. Pure functions of the text.
 #pragma once
 
@@ -42,7 +42,7 @@ struct TrackReport {
     int chunks4 = 0, chunks8 = 0;           // chunks in which the lead plays
     std::vector<DrumlessStretch> drumless;  // runs of at least kDrumlessBars bars
     bool late_drumless = false;             // one of them has kDrumlessBars bars in the second half
-    std::string plan;  // a letter per eight-bar phrase; lower case when drumless
+    std::string plan;                       // a letter per four-bar block; lower case when drumless
 };
 
 constexpr int kBeatRows = 4;
