@@ -115,13 +115,14 @@ build_openmpt() {
   rm -rf "$work/openmpt-build"
   mkdir -p "$work/openmpt-build"
   # The library alone: no player, no examples, and none of the optional codecs (the disk's
-  # modules hold plain samples).
+  # modules hold plain samples); optimised without debugging data, which would only be
+  # stripped from the program and take a third longer to compile.
   (cd "$work/openmpt-build" && "$src/configure" --host=$host --prefix="$prefix" \
     --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
     --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
     --without-sndfile --without-flac \
-    CC=$host-gcc-posix CXX=$host-g++-posix >&2)
+    CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 >&2)
   nice make -C "$work/openmpt-build" -j "$jobs" >&2
   make -C "$work/openmpt-build" install >&2
   echo "$spec" >"$prefix/stamps/openmpt"
