@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -21,9 +22,21 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSilenceLimit = std::chrono::seconds(3);       // from the device's last request
 constexpr auto kCloseLimit = std::chrono::milliseconds(500);  // the least wait for any close
 
-// Set once a close was given up on. SDL's audio is then never quit: quitting closes every
-// device SDL still lists, and would wait for the same blocked thread.
-std::atomic<bool> device_abandoned{false};
+// Closes given up on that have not ended: SDL's audio thread of each is still blocked, and no
+// other use of SDL's audio may run beside them.
+std::atomic<int> closes_running{0};
+// Quits of SDL's audio held back while such a close ran: quitting closes every device SDL still
+// lists, and would wait for the same blocked thread. The next start catches them up once every
+// close has ended, so SDL's audio starts afresh.
+std::atomic<int> quits_owed{0};
+
+// What a close's thread and the caller that waits for it share.
+struct PendingClose {
+    std::mutex mutex;
+    std::condition_variable ended_signal;
+    bool ended = false;
+    bool abandoned = false;
+};
 
 }  // namespace
 
@@ -52,11 +65,20 @@ AudioDevice::AudioDevice(SDL_AudioDeviceID id, std::unique_ptr<Answers> answers)
 AudioDevice::AudioDevice(AudioDevice&& other) noexcept
     : id_(std::exchange(other.id_, 0)), answers_(std::move(other.answers_)) {}
 
-AudioSubsystem::AudioSubsystem() : ok_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+AudioSubsystem::AudioSubsystem() {
+    if (closes_running.load() > 0) return;  // SDL's audio is busy with a close that hangs
+    for (int owed = quits_owed.exchange(0); owed > 0; --owed) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
 AudioSubsystem::~AudioSubsystem() {
+    if (!ok_) return;
     // SDL counts initialisations per subsystem, so the window layer's own use is left alone.
-    if (ok_ && !device_abandoned.load()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (closes_running.load() > 0) {
+        quits_owed.fetch_add(1);
+    } else {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
 }
 
 AudioDevice AudioDevice::Open(const char* name, const SDL_AudioSpec& wanted) {
@@ -95,13 +117,19 @@ void AudioDevice::Close() {
     SDL_PauseAudioDevice(id, 1);
     const auto deadline = std::max(Clock::now() + kCloseLimit, answers_->Last() + kSilenceLimit);
     answers_.reset();
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    std::thread([id, closed] {
+    auto pending = std::make_shared<PendingClose>();
+    std::thread([id, pending] {
         SDL_CloseAudioDevice(id);
-        closed->set_value();
+        std::lock_guard lock(pending->mutex);
+        pending->ended = true;
+        if (pending->abandoned) closes_running.fetch_sub(1);
+        pending->ended_signal.notify_all();
     }).detach();
-    if (done.wait_until(deadline) == std::future_status::timeout) device_abandoned.store(true);
+    std::unique_lock lock(pending->mutex);
+    if (!pending->ended_signal.wait_until(lock, deadline, [&] { return pending->ended; })) {
+        pending->abandoned = true;
+        closes_running.fetch_add(1);
+    }
 }
 
 }  // namespace vantrel::audio

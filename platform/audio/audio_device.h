@@ -11,16 +11,19 @@ namespace vantrel::audio {
 
 class AudioSubsystem {
   public:
-    AudioSubsystem();  // SDL_InitSubSystem(SDL_INIT_AUDIO), which also starts SDL's events
+    // SDL_InitSubSystem(SDL_INIT_AUDIO), which also starts SDL's events; not while a device's
+    // close that was given up on still hangs (then not ok).
+    AudioSubsystem();
     ~AudioSubsystem();
     AudioSubsystem(const AudioSubsystem&) = delete;
     AudioSubsystem& operator=(const AudioSubsystem&) = delete;
 
-    // False when no audio driver could be started (SDL_AUDIODRIVER names none that works).
+    // False when no audio driver could be started (SDL_AUDIODRIVER names none that works), or
+    // SDL's audio is still busy with an abandoned close.
     bool ok() const { return ok_; }
 
   private:
-    bool ok_;
+    bool ok_ = false;
 };
 
 class AudioDevice {
@@ -42,8 +45,8 @@ class AudioDevice {
     // while on a healthy server (a young PulseAudio stream: up to about two seconds), so the
     // wait is bounded by the device's own silence: a device that has not asked for sound for
     // three seconds (its sound server stopped answering) is abandoned, after half a second of
-    // waiting at least. An abandoned close goes on by itself, and SDL's audio stays started for
-    // the rest of the process.
+    // waiting at least. An abandoned close goes on by itself; until it ends, SDL's audio is
+    // neither started again nor quit, and once it has, the next start quits it first.
     void Close();
 
   private:

@@ -39,8 +39,9 @@ VANTREL_API int32_t VANTREL_GetVersion(void);
  * reserved (pass 0). Returns nonzero when the device is open and playing silence, 0 when no
  * audio driver or device can be opened, also when the sound system does not answer within 3 s
  * (a sound server that has stopped); such an open is left to end by itself, and Init returns 0
- * at once until it has. A second Init while open keeps the open device and returns nonzero. If
- * the device is later removed, the library reopens the default device by itself and plays on. */
+ * at once until it has, as it does while a device abandoned by VANTREL_Free still closes. A
+ * second Init while open keeps the open device and returns nonzero. If the device is later
+ * removed, the library reopens the default device by itself and plays on. */
 VANTREL_API int32_t VANTREL_Init(int32_t device, int32_t rate, int32_t flags);
 
 /* Loads a module and makes it the one loaded module, releasing the module loaded before.
@@ -86,7 +87,7 @@ VANTREL_API void VANTREL_MusicFree(void);
  * Harmless without a successful Init and when called twice; Init may follow again. A slow
  * close of a healthy device is waited for; a device that has not asked for sound for 3 s (its
  * sound server stopped answering) is waited for half a second at most: it is abandoned, and
- * the process keeps SDL's audio started until it ends. */
+ * Init returns 0 at once until its close has ended by itself. */
 VANTREL_API void VANTREL_Free(void);
 
 #ifdef __cplusplus

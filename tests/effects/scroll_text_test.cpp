@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "assets/track_count.h"
 #include "effects/sine_scroller.h"
 
 namespace vantrel::effects {
@@ -86,7 +87,7 @@ TEST(ScrollTextTest, NamesTheDiskEveryTrackAndItsComposer) {
         EXPECT_NE(text.find(title + " BY " + composer), std::string::npos) << line;
         ++tracks;
     }
-    EXPECT_EQ(tracks, 14);
+    EXPECT_EQ(tracks, assets::kTrackCount);
 }
 
 }  // namespace

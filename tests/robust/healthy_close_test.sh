@@ -9,6 +9,6 @@ source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/sound_server.sh"
 
 start_sound_server
-SDL_AUDIODRIVER=pulseaudio timeout 60 "$BUILD_DIR/vantrel-device-close" 8 ||
+SDL_AUDIODRIVER=pulseaudio timeout 60 "$BUILD_DIR/vantrel-device-close" healthy 8 ||
     fail "a device of a running sound server was left behind"
 echo "healthy close: passed"
