@@ -73,6 +73,13 @@ TEST(SongCheck, FindsTheKeyAndTheChordOfEachBar) {
                              Bar(2, "A#5", "D-6", "F-6", "G#6", "A#3")),
          "Eb major",
          {"Eb", "Ab", "Bb", "Eb"}},
+        {"phrases that open on A minor and stop on E",
+         Song("0 1 2 3 0 1 2 3", Bar(0, "A-4", "C-5", "E-5", "C-5", "A-2") +
+                                     Bar(1, "G-4", "B-4", "D-5", "B-4", "G-2") +
+                                     Bar(2, "F-4", "A-4", "C-5", "A-4", "F-2") +
+                                     Bar(3, "E-4", "G#4", "B-4", "E-5", "E-2")),
+         "A minor",
+         {"Am", "G", "F", "E", "Am", "G", "F", "E"}},
         {"two chords in a bar, the bass moving with them",
          Song("0 3 0", kInC + "pattern 3 rows 16\n00 | F-5 01 | F-3 01 | C-5 02\n04 | A-5 01\n"
                               "08 | G-5 01 | G-3 01 | C-5 02\n12 | B-5 01\n"),

@@ -40,6 +40,7 @@ constexpr std::array<int, 2> Upper(Quality q) {
 
 // A chord tone counts in full, a note outside the triad against it at half weight; the bass
 // on the root tips a choice between triads that share two notes (Am and C over A).
+constexpr double kOpeningWeight = 0.1;
 constexpr double kOutsidePenalty = 0.5;
 constexpr double kBassOnRoot = 0.3;
 constexpr double kDiminishedHandicap =
@@ -47,14 +48,21 @@ constexpr double kDiminishedHandicap =
 
 }  // namespace
 
-Key FindKey(const PitchWeights& weights) {
+Key FindKey(const PitchWeights& weights, const PitchWeights& openings) {
+    const double opened = std::accumulate(openings.begin(), openings.end(), 0.0);
     Key best;
     best.fit = -2;
+    double best_score = -2;
     for (int tonic = 0; tonic < 12; ++tonic) {
         for (Mode mode : {Mode::kMajor, Mode::kMinor}) {
             const double r =
                 Correlation(weights, mode == Mode::kMajor ? kMajorProfile : kMinorProfile, tonic);
-            if (r > best.fit) best = {tonic, mode, r};
+            const double hint =
+                opened > 0 ? kOpeningWeight * openings[static_cast<size_t>(tonic)] / opened : 0.0;
+            if (r + hint > best_score) {
+                best = {tonic, mode, r};
+                best_score = r + hint;
+            }
         }
     }
     if (best.fit == 0.0 || best.fit == -2) best = {};

@@ -20,7 +20,9 @@ struct Key {
     bool operator==(const Key& o) const { return tonic == o.tonic && mode == o.mode; }
 };
 
-Key FindKey(const PitchWeights& weights);
+// `openings`, when given, weighs the bass notes that open the phrases: a key whose tonic
+// opens more of them gains up to `kOpeningWeight` on its correlation.
+Key FindKey(const PitchWeights& weights, const PitchWeights& openings = {});
 std::string KeyName(const Key& key);  // "C minor", "F# major"
 
 enum class Quality { kNone, kMajor, kMinor, kDiminished };

@@ -92,7 +92,16 @@ class Analysis {
         for (size_t pc = 0; pc < 12; ++pc) {
             w[pc] = std::log1p(lead[pc]) + kBassWeight * std::log1p(bass[pc]);
         }
-        return FindKey(w);
+        // The bass notes sounding where a four-bar block starts: phrases mostly open on the
+        // tonic, which tells A minor from the E its cadences stop on.
+        PitchWeights openings{};
+        const int block = roles_.bar_rows * 4;
+        for (const PlayedNote& n : t_.notes) {
+            if (n.channel != roles_.bass || !Pitched(n)) continue;
+            const int first = (std::max(n.start, s.first) + block - 1) / block * block;
+            if (first < n.end && first < s.end) openings[static_cast<size_t>(n.pitch % 12)] += 1;
+        }
+        return FindKey(w, openings);
     }
 
     // The best chord for the span, and how much better it fits there than `other` does.
