@@ -89,29 +89,37 @@ up_to_date() { [[ -f $prefix/stamps/$1 && $(cat "$prefix/stamps/$1") == "$2" ]];
 jobs=$(nproc)
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
-build_sdl2() {
-  local spec
-  spec=$(source_of libsdl2-dev)
-  up_to_date sdl2 "$spec" && return
-  local src
-  src=$(fetch_source "$spec")
+# build_once NAME DEV_PACKAGE BUILDER: runs BUILDER with the source package behind the
+# installed DEV_PACKAGE (NAME=VERSION) unless the prefix holds NAME built from that version.
+build_once() {
+  local name=$1 dev=$2 builder=$3 spec
+  spec=$(source_of "$dev")
+  up_to_date "$name" "$spec" && return
   echo "build-deps: building $spec for $host" >&2
-  rm -rf "$work/sdl2-build"
-  cmake -S "$src" -B "$work/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF >&2
-  nice cmake --build "$work/sdl2-build" -j "$jobs" >&2
-  cmake --install "$work/sdl2-build" >&2
-  echo "$spec" >"$prefix/stamps/sdl2"
+  "$builder" "$spec"
+  echo "$spec" >"$prefix/stamps/$name"
+}
+
+# cmake_library NAME SOURCE OPTION...: fetches SOURCE, builds it with CMake for Windows and
+# installs it into the prefix.
+cmake_library() {
+  local name=$1 src
+  src=$(fetch_source "$2")
+  shift 2
+  rm -rf "$work/$name-build"
+  cmake -S "$src" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
+  nice cmake --build "$work/$name-build" -j "$jobs" >&2
+  cmake --install "$work/$name-build" >&2
+}
+
+build_sdl2() {
+  cmake_library sdl2 "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
 }
 
 build_openmpt() {
-  local spec
-  spec=$(source_of libopenmpt-dev)
-  up_to_date openmpt "$spec" && return
   local src
-  src=$(fetch_source "$spec")
-  echo "build-deps: building $spec for $host" >&2
+  src=$(fetch_source "$1")
   rm -rf "$work/openmpt-build"
   mkdir -p "$work/openmpt-build"
   # The library alone: no player, no examples, and none of the optional codecs (the disk's
@@ -125,18 +133,13 @@ build_openmpt() {
     CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 >&2)
   nice make -C "$work/openmpt-build" -j "$jobs" >&2
   make -C "$work/openmpt-build" install >&2
-  echo "$spec" >"$prefix/stamps/openmpt"
 }
 
+# zlib and libpng serve only the dump tool's pictures: the release's own sources do, where the
+# machine's versions may have been superseded.
 build_zlib() {
-  local spec
-  spec=$(source_of zlib1g-dev)
-  up_to_date zlib "$spec" && return
   local src
-  # Only the dump tool's pictures use it: the release's own source serves, where the machine's
-  # version may have been superseded.
-  src=$(fetch_source "${spec%%=*}/$release")
-  echo "build-deps: building $spec for $host" >&2
+  src=$(fetch_source "${1%%=*}/$release")
   rm -rf "$work/zlib-build"
   cp -r "$src" "$work/zlib-build"
   # zlib's configure builds in its source tree; the static library alone.
@@ -150,47 +153,23 @@ build_zlib() {
 prefix=$prefix
 Name: zlib
 Description: zlib compression library
-Version: ${spec#*=}
+Version: ${1#*=}
 Libs: -L\${prefix}/lib -lz
 Cflags: -I\${prefix}/include
 PC
-  echo "$spec" >"$prefix/stamps/zlib"
 }
 
 build_png() {
-  local spec
-  spec=$(source_of libpng-dev)
-  up_to_date png "$spec" && return
-  local src
-  # As zlib: for the dump tool alone.
-  src=$(fetch_source "${spec%%=*}/$release")
-  echo "build-deps: building $spec for $host" >&2
-  rm -rf "$work/png-build"
-  cmake -S "$src" -B "$work/png-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-    -DPNG_EXECUTABLES=OFF >&2
-  nice cmake --build "$work/png-build" -j "$jobs" >&2
-  cmake --install "$work/png-build" >&2
-  echo "$spec" >"$prefix/stamps/png"
+  cmake_library png "${1%%=*}/$release" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF
 }
 
+# The C library alone, for the FLAC files --export writes: no Ogg container, no programs.
 build_flac() {
-  local spec
-  spec=$(source_of libflac-dev)
-  up_to_date flac "$spec" && return
-  local src
-  src=$(fetch_source "$spec")
-  echo "build-deps: building $spec for $host" >&2
-  rm -rf "$work/flac-build"
-  # The C library alone, for the FLAC files --export writes: no Ogg container, no programs.
-  cmake -S "$src" -B "$work/flac-build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
-    -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF >&2
-  nice cmake --build "$work/flac-build" -j "$jobs" >&2
-  cmake --install "$work/flac-build" >&2
-  echo "$spec" >"$prefix/stamps/flac"
+  cmake_library flac "$1" -DBUILD_SHARED_LIBS=OFF -DWITH_OGG=OFF -DBUILD_CXXLIBS=OFF \
+    -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
+    -DINSTALL_MANPAGES=OFF
 }
 
 # The licences of what the program links in, for the zip: SDL2, libopenmpt, libFLAC, and
@@ -204,9 +183,9 @@ collect_licences() {
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-runtime.txt"
 }
 
-build_sdl2
-build_openmpt
-build_zlib
-build_png
-build_flac
+build_once sdl2 libsdl2-dev build_sdl2
+build_once openmpt libopenmpt-dev build_openmpt
+build_once zlib zlib1g-dev build_zlib
+build_once png libpng-dev build_png
+build_once flac libflac-dev build_flac
 collect_licences
