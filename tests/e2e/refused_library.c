@@ -45,3 +45,8 @@ int32_t VANTREL_MusicResume(void) {
     Log("MusicResume");
     return 1;
 }
+int32_t VANTREL_SetVolume(int32_t volume) {
+    (void)volume;
+    Log("SetVolume");
+    return 1;
+}
