@@ -40,8 +40,11 @@ else
   fi
 fi
 
+# Optimised as the native build is (-O2): GCC 12 at -O3 warns falsely of overlapping copies in
+# std::string, which stops a build that treats warnings as errors.
 cmake -S . -B "$root/program" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVANTREL_HOST_TOOLS="$(realpath "$host")" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DVANTREL_HOST_TOOLS="$(realpath "$host")" \
   -DVANTREL_WINDOWS_DEPS="$(realpath "$root/deps")" -DVANTREL_BUILD_TESTS=$tests \
   -DVANTREL_BUILD_BENCHMARKS=OFF
 cmake --build "$root/program" -j "$jobs"
