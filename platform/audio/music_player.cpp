@@ -123,6 +123,23 @@ bool MusicPlayer::Unpause() {
     return true;
 }
 
+std::optional<double> MusicPlayer::PositionSeconds() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return std::nullopt;
+    return mixer_->PositionSeconds();
+}
+
+std::optional<double> MusicPlayer::DurationSeconds() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return std::nullopt;
+    return mixer_->DurationSeconds();
+}
+
+bool MusicPlayer::SetPositionSeconds(double seconds) {
+    std::lock_guard lock(mix_mutex_);
+    return mixer_ && mixer_->SetPositionSeconds(seconds);
+}
+
 void MusicPlayer::SetVolume(int32_t volume) {
     std::lock_guard lock(mix_mutex_);
     volume_.SetTarget(volume);

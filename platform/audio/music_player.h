@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -49,6 +50,13 @@ class MusicPlayer {
     // Plays the paused module on from where it was held, fading in with the ramp. False when
     // no module is paused.
     bool Unpause();
+    // Where the loaded module is and how long one pass of it lasts, in seconds; nothing when
+    // none is loaded.
+    std::optional<double> PositionSeconds();
+    std::optional<double> DurationSeconds();
+    // Moves the loaded module to `seconds` (ModuleMixer::SetPositionSeconds). False when none
+    // is loaded or it cannot move there.
+    bool SetPositionSeconds(double seconds);
     // Sets the output volume (0 to VolumeRamp::kFull, clamped), reached over the volume ramp.
     // It holds for every module until the player is destroyed.
     void SetVolume(int32_t volume);
