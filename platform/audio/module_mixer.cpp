@@ -90,6 +90,16 @@ bool ModuleMixer::SetPositionSeconds(double seconds) {
     return true;
 }
 
+void ModuleMixer::EndAtPassEnd() {
+    try {
+        impl_->module().set_repeat_count(0);
+        impl_->module().ctl_set_text("play.at_end", "stop");
+        end_fade_ = true;
+    } catch (...) {
+        // the song keeps the ending it had
+    }
+}
+
 // Called at silence: the fade before the move has ended, or the output was cut off.
 void ModuleMixer::ApplyPendingSeek() {
     if (!pending_seek_) return;
@@ -172,6 +182,8 @@ size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
         const size_t wanted =
             fading ? std::min(frame_count, static_cast<size_t>(gain_)) : frame_count;
         bool ended = false;
+        // Frames left in the pass when this buffer starts: the end fade counts down to them.
+        const double left_seconds = end_fade_ ? DurationSeconds() - PositionSeconds() : 0.0;
         try {
             while (done < wanted) {
                 const size_t got =
@@ -186,6 +198,16 @@ size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
             ended = true;
         }
         ApplyRamp(out, done);
+        if (end_fade_) {
+            const auto left = static_cast<long long>(left_seconds * rate_ + 0.5);
+            for (size_t i = 0; i < done; ++i) {
+                const long long gain = std::clamp(left - static_cast<long long>(i) - 1, 0LL,
+                                                  static_cast<long long>(ramp_frames_));
+                if (gain >= ramp_frames_) continue;
+                for (size_t k = 2 * i; k < 2 * i + 2; ++k)
+                    out[k] = static_cast<int16_t>(out[k] * gain / ramp_frames_);
+            }
+        }
         if (ended) {
             phase_ = Phase::kFinished;
         } else if (seeking && phase_ == Phase::kPlaying) {

@@ -77,6 +77,10 @@ class ModuleMixer {
     // False, and nothing moves, outside the pass, after the end or a stop, or when libopenmpt
     // cannot seek.
     bool SetPositionSeconds(double seconds);
+    // Makes the song end at the next end of its pass, exactly there (libopenmpt's own short
+    // fade after the end is not played) and with its last ramp-length of frames fading out, so
+    // that another song can follow at the next frame without a gap or a click.
+    void EndAtPassEnd();
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
     // playing, zeros before Start, while paused and after the end. Returns how many of them lie
@@ -100,6 +104,7 @@ class ModuleMixer {
     int ramp_frames_;
     int gain_ = 0;  // 0..ramp_frames_: the ramp's position; full volume at ramp_frames_
     Phase phase_ = Phase::kIdle;
+    bool end_fade_ = false;  // fading out the pass's last ramp-length of frames: EndAtPassEnd
     std::optional<double> pending_seek_;  // seconds: a move that waits for its fade-out
 };
 

@@ -115,6 +115,29 @@ int32_t VANTREL_MusicSetPosition(int32_t milliseconds) {
     return player->SetPositionSeconds(milliseconds / 1000.0) ? 1 : 0;
 }
 
+int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
+                           uint32_t flags) {
+    try {
+        std::lock_guard lock(api_mutex);
+        if (!player || in_memory == 0 || address == nullptr) return 0;
+        const std::span<const std::byte> bytes{static_cast<const std::byte*>(address) + offset,
+                                               length};
+        return player->Queue(bytes, flags) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t VANTREL_MusicQueued(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->HasQueued() ? 1 : 0;
+}
+
+int32_t VANTREL_MusicPlaying(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Playing() ? 1 : 0;
+}
+
 void VANTREL_MusicFree(void) {
     std::lock_guard lock(api_mutex);
     if (player) player->Unload();

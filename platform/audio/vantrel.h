@@ -99,6 +99,23 @@ VANTREL_API int32_t VANTREL_MusicGetLength(int32_t* milliseconds);
  * module has been stopped or has reached its end. */
 VANTREL_API int32_t VANTREL_MusicSetPosition(int32_t milliseconds);
 
+/* Loads a module, with the arguments of VANTREL_MusicLoad, to follow the loaded one: the loaded
+ * module stops looping and plays to the end of its song, and the queued one starts at the next
+ * frame, without a gap, as if VANTREL_MusicPlay had been called for it; it is then the loaded
+ * module. A second queue replaces the module queued before; VANTREL_MusicLoad and
+ * VANTREL_MusicFree drop it. Returns nonzero when queued, 0 when no module is loaded or the
+ * bytes are not a playable module (nothing changes then). */
+VANTREL_API int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, uint32_t length,
+                                       uint32_t offset, uint32_t flags);
+
+/* Returns nonzero while a queued module waits for the loaded one to end, 0 once it has started
+ * (or when none is queued). */
+VANTREL_API int32_t VANTREL_MusicQueued(void);
+
+/* Returns nonzero from VANTREL_MusicPlay until the loaded module's song has ended (one that
+ * does not loop) or the module is released, also while it is paused; 0 otherwise. */
+VANTREL_API int32_t VANTREL_MusicPlaying(void);
+
 /* Stops and releases the loaded module, and returns at once. A module loaded with
  * VANTREL_MUSIC_RAMP fades out first, played by the library on its own: a module loaded next
  * sounds only once that fade has been played. Harmless with nothing loaded and before Init. */

@@ -363,6 +363,74 @@ TEST_F(LibraryTest, SetPositionWhilePausedStaysAndAfterTheEndIsRefused) {
     EXPECT_EQ(VANTREL_MusicSetPosition(100), 0) << "released";
 }
 
+int32_t Queue(const std::vector<uint8_t>& module, uint32_t flags = kLoadFlags) {
+    return VANTREL_MusicQueue(-1, module.data(), static_cast<uint32_t>(module.size()), 0, flags);
+}
+
+// A queued module follows the loaded one at the end of its song, which no longer loops: no gap
+// to speak of and no click between them, and the queued one is then the loaded module.
+TEST_F(LibraryTest, AQueuedModuleStartsWhereTheLoadedOneEnds) {
+    const std::vector<uint8_t> blip = FixtureModule("blip");  // 0.24 s
+    const std::vector<uint8_t> chords = FixtureModule("chords");
+    constexpr size_t kCompare = kRate / 10;
+    constexpr double kGapLimit = 0.05 * kRate;
+    EXPECT_EQ(Queue(chords), 0) << "no Init";
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_EQ(Queue(chords), 0) << "nothing loaded";
+    ASSERT_NE(Load(blip), 0);
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0) << "not started";
+    EXPECT_EQ(Queue({1, 2, 3}), 0) << "not a module";
+    EXPECT_EQ(VANTREL_MusicQueued(), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_NE(Queue(chords), 0);
+    EXPECT_NE(VANTREL_MusicQueued(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + 2 * kStartSlack + kRate));
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the queued module has not started";
+    EXPECT_NE(VANTREL_MusicPlaying(), 0) << "the queued module is not the loaded one";
+    int32_t length = 0;
+    ASSERT_NE(VANTREL_MusicGetLength(&length), 0);
+    EXPECT_EQ(length, std::lround(PassSeconds(chords) * 1000));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const auto first =
+        FindStart(out, RenderReference(blip, false, kRampFrames + kCompare), played_from, kCompare);
+    ASSERT_TRUE(first) << "the loaded module did not sound";
+    const Frames ref = RenderReference(chords, true, kRampFrames + kCompare);
+    const size_t pass = static_cast<size_t>(PassSeconds(blip) * kRate);
+    const auto next = FindFrames(out, FrameSpan(ref, kRampFrames, kCompare), *first + pass / 2,
+                                 *first + 2 * pass + kRate / 4);
+    ASSERT_TRUE(next) << "the queued module did not follow";
+    EXPECT_NEAR(static_cast<double>(*next - kRampFrames), static_cast<double>(*first + pass),
+                kGapLimit)
+        << "the queued module did not start where the loaded one's song ended";
+    EXPECT_LE(MaxStep(out), MaxStep(ref) + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "the change clicked";
+}
+
+// A module that does not loop stops playing at its end; a load drops what was queued.
+TEST_F(LibraryTest, PlayingEndsWithTheSongAndALoadDropsTheQueue) {
+    const std::vector<uint8_t> blip = FixtureModule("blip");
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(blip, VANTREL_MUSIC_RAMP), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + 2 * kStartSlack + kRate / 2));
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0) << "the song has ended";
+    EXPECT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0) << "started again";
+    ASSERT_NE(Queue(blip), 0);
+    ASSERT_NE(Load(blip), 0);
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the load kept the queue";
+    ASSERT_NE(Queue(blip), 0);
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the release kept the queue";
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0);
+}
+
 // The samples at `volume` (0 to VANTREL_VOLUME_FULL), scaled as the library scales them.
 Frames AtVolume(Frames frames, int32_t volume) {
     for (int16_t& sample : frames)
