@@ -19,11 +19,17 @@ int32_t Succeed() {
 int32_t SetVolume(int32_t) {
     return 1;
 }
+int32_t NoTime(int32_t*) {
+    return 0;
+}
+int32_t NoMove(int32_t) {
+    return 0;
+}
 }  // namespace
 
 const music::AudioLibrary& SilentAudioLibrary() {
-    static const music::AudioLibrary library{Version, Init,    Nothing, Load,     Nothing,
-                                             Succeed, Succeed, Succeed, SetVolume};
+    static const music::AudioLibrary library{Version, Init,    Nothing,   Load,   Nothing, Succeed,
+                                             Succeed, Succeed, SetVolume, NoTime, NoTime,  NoMove};
     return library;
 }
 

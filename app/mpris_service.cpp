@@ -4,6 +4,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -45,7 +46,8 @@ void Complain(const std::string& what) {
 // What the bus shows of the player that can change while it runs.
 struct PlayerState {
     music::PlaybackStatus status = music::PlaybackStatus::Stopped;
-    int32_t track = 0;  // the track Metadata describes
+    int32_t track = 0;          // the track Metadata describes
+    int32_t playing_track = 0;  // Metadata gives the length of a track that plays
     bool can_go_next = false;
     bool can_go_previous = false;
     bool full_screen = false;
@@ -59,6 +61,7 @@ PlayerState DescribePlayer(const TMainForm& form) {
     // What plays, or when nothing does, what Play would start.
     state.track =
         form.Audio.PlayingTrack != 0 ? form.Audio.PlayingTrack : form.Tracks.SelectedTrack;
+    state.playing_track = form.Audio.PlayingTrack;
     state.can_go_next = form.CanGoNext();
     state.can_go_previous = form.CanGoPrevious();
     state.full_screen = form.FullScreen;
@@ -182,7 +185,10 @@ class MprisService::Connection {
     static int Pause(sd_bus_message* call, void* userdata, sd_bus_error*);
     static int PlayPause(sd_bus_message* call, void* userdata, sd_bus_error*);
     static int Stop(sd_bus_message* call, void* userdata, sd_bus_error*);
-    static int Ignore(sd_bus_message* call, void* userdata, sd_bus_error*);
+    static int Seek(sd_bus_message* call, void* userdata, sd_bus_error*);
+    static int SetPosition(sd_bus_message* call, void* userdata, sd_bus_error*);
+    // Moves the track that plays to `microseconds` and tells the new place with Seeked.
+    void MoveTo(int64_t microseconds);
     static int OpenUri(sd_bus_message* call, void* userdata, sd_bus_error* error);
     static int GetTrue(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                        sd_bus_error*);
@@ -270,9 +276,8 @@ const sd_bus_vtable MprisService::Connection::kPlayerVtable[] = {
     SD_BUS_METHOD("PlayPause", "", "", PlayPause, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Stop", "", "", Stop, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Play", "", "", Play, SD_BUS_VTABLE_UNPRIVILEGED),
-    // The disk cannot seek: both calls are accepted and do nothing, as CanSeek false asks.
-    SD_BUS_METHOD("Seek", "x", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("SetPosition", "ox", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Seek", "x", "", Seek, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SetPosition", "ox", "", SetPosition, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("OpenUri", "s", "", OpenUri, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_SIGNAL("Seeked", "x", 0),
     SD_BUS_PROPERTY("PlaybackStatus", "s", GetStatus, 0, kChanges),
@@ -286,7 +291,7 @@ const sd_bus_vtable MprisService::Connection::kPlayerVtable[] = {
     SD_BUS_PROPERTY("CanGoPrevious", "b", GetCanGo, 0, kChanges),
     SD_BUS_PROPERTY("CanPlay", "b", GetAudioReady, 0, kConst),
     SD_BUS_PROPERTY("CanPause", "b", GetAudioReady, 0, kConst),
-    SD_BUS_PROPERTY("CanSeek", "b", GetFalse, 0, kConst),
+    SD_BUS_PROPERTY("CanSeek", "b", GetAudioReady, 0, kConst),
     SD_BUS_PROPERTY("CanControl", "b", GetTrue, 0, kConst),
     SD_BUS_VTABLE_END,
 };
@@ -319,8 +324,51 @@ int MprisService::Connection::Stop(sd_bus_message* call, void* userdata, sd_bus_
     return Perform<&TMainForm::MediaStop>(call, userdata);
 }
 
-int MprisService::Connection::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
-    return sd_bus_reply_method_return(call, "");
+// Seek and SetPosition reply first and then signal the new place, as a desktop expects.
+// Both do nothing while no track plays.
+int MprisService::Connection::Seek(sd_bus_message* call, void* userdata, sd_bus_error*) {
+    int64_t offset = 0;
+    int r = sd_bus_message_read(call, "x", &offset);
+    if (r < 0) return r;
+    Connection& self = Self(userdata);
+    self.ApplyPending();
+    r = sd_bus_reply_method_return(call, "");
+    const music::Playback& audio = self.form_.Audio;
+    const std::optional<double> position = audio.PositionSeconds();
+    const std::optional<double> length = audio.LengthSeconds();
+    if (r < 0 || !position || !length) return r;
+    const double target = *position + static_cast<double>(offset) / 1e6;
+    if (target >= *length) {
+        // Past the end: on to the next track, as Next does.
+        if (self.form_.SelectNext()) self.play_pending_ = true;
+        return r;
+    }
+    self.MoveTo(static_cast<int64_t>(std::max(0.0, target) * 1e6));
+    return r;
+}
+int MprisService::Connection::SetPosition(sd_bus_message* call, void* userdata, sd_bus_error*) {
+    const char* track_id = nullptr;
+    int64_t microseconds = 0;
+    int r = sd_bus_message_read(call, "ox", &track_id, &microseconds);
+    if (r < 0) return r;
+    Connection& self = Self(userdata);
+    self.ApplyPending();
+    r = sd_bus_reply_method_return(call, "");
+    // A place in another track than the one that plays is stale: ignored, as is one outside it.
+    const int32_t playing = self.form_.Audio.PlayingTrack;
+    const std::optional<double> length = self.form_.Audio.LengthSeconds();
+    if (r < 0 || playing == 0 || !length || kTrackIdPrefix + std::to_string(playing) != track_id ||
+        microseconds < 0 || static_cast<double>(microseconds) / 1e6 >= *length)
+        return r;
+    self.MoveTo(microseconds);
+    return r;
+}
+void MprisService::Connection::MoveTo(int64_t microseconds) {
+    music::Playback& audio = form_.Audio;
+    if (!audio.SetPosition(static_cast<double>(microseconds) / 1e6)) return;
+    const int64_t now =
+        static_cast<int64_t>(std::llround(audio.PositionSeconds().value_or(0.0) * 1e6));
+    sd_bus_emit_signal(bus_, kObjectPath, kPlayerInterface, "Seeked", "x", now);
 }
 int MprisService::Connection::OpenUri(sd_bus_message*, void*, sd_bus_error* error) {
     return sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED,
@@ -385,6 +433,12 @@ int MprisService::Connection::GetMetadata(sd_bus*, const char*, const char*, con
     if (r >= 0) r = AppendEntry(reply, "xesam:title", "s", title.c_str());
     if (r >= 0) r = AppendEntry(reply, "xesam:album", "s", album.c_str());
     if (r >= 0) r = AppendEntry(reply, "xesam:trackNumber", "i", track);
+    // One pass, known from the library for the track that plays.
+    const std::optional<double> length =
+        track == form.Audio.PlayingTrack ? form.Audio.LengthSeconds() : std::nullopt;
+    if (r >= 0 && length)
+        r = AppendEntry(reply, "mpris:length", "x",
+                        static_cast<int64_t>(std::llround(*length * 1e6)));
     if (r >= 0) {  // a list of artists: the composer alone
         r = sd_bus_message_open_container(reply, 'e', "sv");
         if (r >= 0) r = sd_bus_message_append(reply, "s", "xesam:artist");
@@ -399,8 +453,10 @@ int MprisService::Connection::GetOne(sd_bus*, const char*, const char*, const ch
     return sd_bus_message_append(reply, "d", 1.0);
 }
 int MprisService::Connection::GetPosition(sd_bus*, const char*, const char*, const char*,
-                                          sd_bus_message* reply, void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "x", int64_t{0});  // the disk does not keep time
+                                          sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    Self(userdata).ApplyPending();
+    const double seconds = Form(userdata).Audio.PositionSeconds().value_or(0.0);
+    return sd_bus_message_append(reply, "x", static_cast<int64_t>(std::llround(seconds * 1e6)));
 }
 int MprisService::Connection::GetVolume(sd_bus*, const char*, const char*, const char*,
                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
@@ -523,7 +579,8 @@ void MprisService::Connection::Announce() {
     if (now == announced_) return;
     std::vector<const char*> changed;
     if (now.status != announced_.status) changed.push_back("PlaybackStatus");
-    if (now.track != announced_.track) changed.push_back("Metadata");
+    if (now.track != announced_.track || now.playing_track != announced_.playing_track)
+        changed.push_back("Metadata");
     if (now.can_go_next != announced_.can_go_next) changed.push_back("CanGoNext");
     if (now.can_go_previous != announced_.can_go_previous) changed.push_back("CanGoPrevious");
     if (now.volume != announced_.volume) changed.push_back("Volume");

@@ -1,7 +1,7 @@
 // The functions of the audio library that the music code calls (the six of start-up and playback,
-// pause and resume, and the output volume), gathered in one table so that tests can stand a
-// recording library in for the real one. Results are 32-bit; 0 means failure where a result is
-// used. Called on the main thread only.
+// pause and resume, the output volume, and the position and length of the playing module), gathered
+// in one table so that tests can stand a recording library in for the real one. Results are 32-bit;
+// 0 means failure where a result is used. Called on the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ struct AudioLibrary {
     int32_t (*MusicPause)();
     int32_t (*MusicResume)();
     int32_t (*SetVolume)(int32_t volume);
+    int32_t (*MusicGetPosition)(int32_t* milliseconds);
+    int32_t (*MusicGetLength)(int32_t* milliseconds);
+    int32_t (*MusicSetPosition)(int32_t milliseconds);
 };
 
 // The real library, libvantrel.so, bound by the system loader when the program starts.

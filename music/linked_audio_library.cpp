@@ -4,9 +4,11 @@
 namespace vantrel::music {
 
 const AudioLibrary& LinkedAudioLibrary() {
-    static const AudioLibrary library{VANTREL_GetVersion, VANTREL_Init,        VANTREL_Free,
-                                      VANTREL_MusicLoad,  VANTREL_MusicFree,   VANTREL_MusicPlay,
-                                      VANTREL_MusicPause, VANTREL_MusicResume, VANTREL_SetVolume};
+    static const AudioLibrary library{
+        VANTREL_GetVersion,       VANTREL_Init,           VANTREL_Free,
+        VANTREL_MusicLoad,        VANTREL_MusicFree,      VANTREL_MusicPlay,
+        VANTREL_MusicPause,       VANTREL_MusicResume,    VANTREL_SetVolume,
+        VANTREL_MusicGetPosition, VANTREL_MusicGetLength, VANTREL_MusicSetPosition};
     return library;
 }
 

@@ -64,6 +64,23 @@ PlaybackStatus Playback::Status() const {
     return Paused ? PlaybackStatus::Paused : PlaybackStatus::Playing;
 }
 
+std::optional<double> Playback::PositionSeconds() const {
+    int32_t milliseconds = 0;
+    if (PlayingTrack == 0 || library_.MusicGetPosition(&milliseconds) == 0) return std::nullopt;
+    return milliseconds / 1000.0;
+}
+
+std::optional<double> Playback::LengthSeconds() const {
+    int32_t milliseconds = 0;
+    if (PlayingTrack == 0 || library_.MusicGetLength(&milliseconds) == 0) return std::nullopt;
+    return milliseconds / 1000.0;
+}
+
+bool Playback::SetPosition(double seconds) {
+    if (PlayingTrack == 0 || !(seconds >= 0.0) || seconds > 1.0e6) return false;
+    return library_.MusicSetPosition(static_cast<int32_t>(std::lround(seconds * 1000.0))) != 0;
+}
+
 void Playback::SetVolume(double volume) {
     if (std::isnan(volume)) return;
     Volume = std::clamp(volume, 0.0, 1.0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "music/audio_library.h"
@@ -39,6 +40,13 @@ class Playback {
     // Releases the track that plays, as a switch of tracks does before its load.
     void Stop();
     PlaybackStatus Status() const;
+    // Where the track that plays (or is paused) is, and the length of one pass of it, in
+    // seconds; nothing when no track plays or the library cannot tell.
+    std::optional<double> PositionSeconds() const;
+    std::optional<double> LengthSeconds() const;
+    // Moves the track that plays (or is paused) to `seconds` from its beginning; the library
+    // fades across the move. False when no track plays or the place lies outside one pass.
+    bool SetPosition(double seconds);
     // Sets the output volume, 0 (silent) to 1 (as mixed), clamped; the library ramps to it.
     // A value that is not a number changes nothing. Kept for the rest of the run only.
     void SetVolume(double volume);

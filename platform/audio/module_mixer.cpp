@@ -65,8 +65,60 @@ double ModuleMixer::DurationSeconds() const {
     return impl_->module().get_duration_seconds();
 }
 
+double ModuleMixer::PositionSeconds() const {
+    if (pending_seek_) return *pending_seek_;
+    return impl_->module().get_position_seconds();
+}
+
+bool ModuleMixer::SetPositionSeconds(double seconds) {
+    if (phase_ == Phase::kFadingOut || phase_ == Phase::kFinished) return false;
+    if (!(seconds >= 0.0) || !(seconds < DurationSeconds())) return false;
+    // A jump in the middle of a sounding wave clicks: fade out first, move at silence.
+    const bool sounding = (phase_ == Phase::kPlaying || phase_ == Phase::kSeeking) && ramp_;
+    if ((sounding && gain_ > 0) || phase_ == Phase::kPausing) {
+        pending_seek_ = seconds;
+        if (phase_ != Phase::kPausing) phase_ = Phase::kSeeking;
+        return true;
+    }
+    try {
+        impl_->module().set_position_seconds(seconds);
+    } catch (...) {
+        return false;
+    }
+    pending_seek_.reset();
+    if (phase_ == Phase::kSeeking) phase_ = Phase::kPlaying;
+    return true;
+}
+
+void ModuleMixer::EndAtPassEnd() {
+    try {
+        impl_->module().set_repeat_count(0);
+        impl_->module().ctl_set_text("play.at_end", "stop");
+        end_fade_ = true;
+    } catch (...) {
+        // the song keeps the ending it had
+    }
+}
+
+// Called at silence: the fade before the move has ended, or the output was cut off.
+void ModuleMixer::ApplyPendingSeek() {
+    if (!pending_seek_) return;
+    try {
+        impl_->module().set_position_seconds(*pending_seek_);
+    } catch (...) {
+        // libopenmpt could not seek: the song plays on from where it was
+    }
+    pending_seek_.reset();
+}
+
+bool ModuleMixer::Fading() const {
+    return phase_ == Phase::kFadingOut || phase_ == Phase::kPausing || phase_ == Phase::kSeeking;
+}
+
 void ModuleMixer::Start() {
-    if (phase_ == Phase::kPlaying || phase_ == Phase::kFadingOut || Paused()) return;
+    if (phase_ == Phase::kPlaying || phase_ == Phase::kSeeking || phase_ == Phase::kFadingOut ||
+        Paused())
+        return;
     if (phase_ == Phase::kFinished) {
         // Seeking resets the channels, so the song sounds again as it did on its first start.
         try {
@@ -82,12 +134,16 @@ void ModuleMixer::Start() {
 void ModuleMixer::Resume() {
     if (phase_ == Phase::kFadingOut) phase_ = Phase::kFinished;
     if (phase_ == Phase::kPausing) phase_ = Phase::kPaused;
+    if (phase_ == Phase::kSeeking) phase_ = Phase::kPlaying;
+    ApplyPendingSeek();
     if (phase_ == Phase::kPlaying && ramp_) gain_ = 0;
 }
 
 void ModuleMixer::BeginFadeOut() {
     // A fade towards a pause goes on from its present volume as the fade-out.
-    if ((phase_ == Phase::kPlaying && ramp_ && gain_ > 0) || phase_ == Phase::kPausing) {
+    pending_seek_.reset();
+    if ((phase_ == Phase::kPlaying && ramp_ && gain_ > 0) || phase_ == Phase::kPausing ||
+        phase_ == Phase::kSeeking) {
         phase_ = Phase::kFadingOut;
     } else {
         phase_ = Phase::kFinished;
@@ -95,6 +151,10 @@ void ModuleMixer::BeginFadeOut() {
 }
 
 void ModuleMixer::Pause() {
+    if (phase_ == Phase::kSeeking) {
+        phase_ = Phase::kPausing;  // the fade goes on, and the move waits for the pause's silence
+        return;
+    }
     if (phase_ != Phase::kPlaying) return;
     if (ramp_ && gain_ > 0) {
         phase_ = Phase::kPausing;
@@ -106,20 +166,24 @@ void ModuleMixer::Pause() {
 
 void ModuleMixer::Unpause() {
     if (phase_ != Phase::kPausing && phase_ != Phase::kPaused) return;
-    phase_ = Phase::kPlaying;
+    // A move asked for during the fade to the pause still waits for silence.
+    phase_ = pending_seek_ ? Phase::kSeeking : Phase::kPlaying;
     // With the ramp the gain climbs back from wherever the fade to the pause had brought it.
     if (!ramp_) gain_ = ramp_frames_;
 }
 
 size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
     size_t done = 0;
-    const bool fading = phase_ == Phase::kFadingOut || phase_ == Phase::kPausing;
+    const bool fading = Fading();
+    const bool seeking = phase_ == Phase::kSeeking;
     if (phase_ == Phase::kPlaying || fading) {
         // A fade has gain_ frames left: nothing after them is heard, so nothing more is mixed,
         // and after a pause the song plays on from the first frame not heard.
         const size_t wanted =
             fading ? std::min(frame_count, static_cast<size_t>(gain_)) : frame_count;
         bool ended = false;
+        // Frames left in the pass when this buffer starts: the end fade counts down to them.
+        const double left_seconds = end_fade_ ? DurationSeconds() - PositionSeconds() : 0.0;
         try {
             while (done < wanted) {
                 const size_t got =
@@ -134,7 +198,22 @@ size_t ModuleMixer::Render(int16_t* out, size_t frame_count) {
             ended = true;
         }
         ApplyRamp(out, done);
-        if (ended) phase_ = Phase::kFinished;
+        if (end_fade_) {
+            const auto left = static_cast<long long>(left_seconds * rate_ + 0.5);
+            for (size_t i = 0; i < done; ++i) {
+                const long long gain = std::clamp(left - static_cast<long long>(i) - 1, 0LL,
+                                                  static_cast<long long>(ramp_frames_));
+                if (gain >= ramp_frames_) continue;
+                for (size_t k = 2 * i; k < 2 * i + 2; ++k)
+                    out[k] = static_cast<int16_t>(out[k] * gain / ramp_frames_);
+            }
+        }
+        if (ended) {
+            phase_ = Phase::kFinished;
+        } else if (seeking && phase_ == Phase::kPlaying) {
+            // Moved at the fade's silence: the rest of the buffer fades in at the new place.
+            return done + Render(out + 2 * done, frame_count - done);
+        }
     }
     std::fill(out + 2 * done, out + 2 * frame_count, int16_t{0});
     return phase_ == Phase::kFinished ? done : frame_count;
@@ -152,11 +231,16 @@ void ModuleMixer::ApplyRamp(int16_t* out, size_t frame_count) {
             if (gain_ >= ramp_frames_) return;
             scale(i);
             ++gain_;
-        } else if (phase_ == Phase::kFadingOut || phase_ == Phase::kPausing) {
+        } else if (Fading()) {
             if (gain_ > 0) --gain_;
             scale(i);
             if (gain_ == 0) {
-                phase_ = phase_ == Phase::kPausing ? Phase::kPaused : Phase::kFinished;
+                if (phase_ == Phase::kFadingOut) {
+                    phase_ = Phase::kFinished;
+                } else {
+                    phase_ = phase_ == Phase::kPausing ? Phase::kPaused : Phase::kPlaying;
+                    ApplyPendingSeek();
+                }
                 std::fill(out + 2 * (i + 1), out + 2 * frame_count, int16_t{0});
                 return;
             }

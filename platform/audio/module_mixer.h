@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace openmpt {
@@ -67,6 +68,19 @@ class ModuleMixer {
     // jump that repeats it, in seconds. A song loaded without the loop may sound a little past
     // it: libopenmpt mixes on for about 0.1 s after a song that runs off its order list.
     double DurationSeconds() const;
+    // Where the song is, in seconds from its beginning: the next frame Render mixes, or the
+    // place a move still fading out will go to.
+    double PositionSeconds() const;
+    // Moves the song to `seconds` from its beginning, which must lie within one pass. While it
+    // sounds with the ramp, it first fades out where it is and then fades in at the new place,
+    // so the jump does not click; paused or not yet started, it stays so, at the new place.
+    // False, and nothing moves, outside the pass, after the end or a stop, or when libopenmpt
+    // cannot seek.
+    bool SetPositionSeconds(double seconds);
+    // Makes the song end at the next end of its pass, exactly there (libopenmpt's own short
+    // fade after the end is not played) and with its last ramp-length of frames fading out, so
+    // that another song can follow at the next frame without a gap or a click.
+    void EndAtPassEnd();
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
     // playing, zeros before Start, while paused and after the end. Returns how many of them lie
@@ -75,11 +89,14 @@ class ModuleMixer {
     size_t Render(int16_t* out, size_t frame_count);
 
   private:
-    enum class Phase { kIdle, kPlaying, kPausing, kPaused, kFadingOut, kFinished };
+    // kSeeking: fading out before a move, then playing on at pending_seek_.
+    enum class Phase { kIdle, kPlaying, kSeeking, kPausing, kPaused, kFadingOut, kFinished };
 
     class Impl;
     ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options);
     void ApplyRamp(int16_t* out, size_t frame_count);
+    bool Fading() const;
+    void ApplyPendingSeek();
 
     std::unique_ptr<Impl> impl_;  // the decoded module and its log sink
     int rate_;
@@ -87,6 +104,8 @@ class ModuleMixer {
     int ramp_frames_;
     int gain_ = 0;  // 0..ramp_frames_: the ramp's position; full volume at ramp_frames_
     Phase phase_ = Phase::kIdle;
+    bool end_fade_ = false;  // fading out the pass's last ramp-length of frames: EndAtPassEnd
+    std::optional<double> pending_seek_;  // seconds: a move that waits for its fade-out
 };
 
 }  // namespace vantrel::audio

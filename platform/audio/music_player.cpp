@@ -102,6 +102,33 @@ bool MusicPlayer::Load(std::span<const std::byte> bytes, uint32_t flags) {
     return true;
 }
 
+bool MusicPlayer::Queue(std::span<const std::byte> bytes, uint32_t flags) {
+    std::unique_ptr<ModuleMixer> next =
+        ModuleMixer::Load(bytes, MixerOptions::FromLoadFlags(flags, rate_));
+    if (!next) return false;
+    std::unique_ptr<ModuleMixer> replaced;
+    std::unique_ptr<ModuleMixer> spent;
+    {
+        std::lock_guard lock(mix_mutex_);
+        if (!mixer_) return false;
+        mixer_->EndAtPassEnd();
+        replaced = std::move(queued_);
+        queued_ = std::move(next);
+        spent = std::move(spent_);
+    }
+    return true;  // the replaced and spent modules are freed here, outside the lock
+}
+
+bool MusicPlayer::HasQueued() {
+    std::lock_guard lock(mix_mutex_);
+    return queued_ != nullptr;
+}
+
+bool MusicPlayer::Playing() {
+    std::lock_guard lock(mix_mutex_);
+    return mixer_ && mixer_->Started() && !mixer_->Finished();
+}
+
 bool MusicPlayer::Play() {
     std::lock_guard lock(mix_mutex_);
     if (!mixer_) return false;
@@ -123,6 +150,23 @@ bool MusicPlayer::Unpause() {
     return true;
 }
 
+std::optional<double> MusicPlayer::PositionSeconds() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return std::nullopt;
+    return mixer_->PositionSeconds();
+}
+
+std::optional<double> MusicPlayer::DurationSeconds() {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_) return std::nullopt;
+    return mixer_->DurationSeconds();
+}
+
+bool MusicPlayer::SetPositionSeconds(double seconds) {
+    std::lock_guard lock(mix_mutex_);
+    return mixer_ && mixer_->SetPositionSeconds(seconds);
+}
+
 void MusicPlayer::SetVolume(int32_t volume) {
     std::lock_guard lock(mix_mutex_);
     volume_.SetTarget(volume);
@@ -131,9 +175,13 @@ void MusicPlayer::SetVolume(int32_t volume) {
 void MusicPlayer::Unload() {
     std::unique_ptr<ModuleMixer> finished_fade;
     std::unique_ptr<ModuleMixer> released;
+    std::unique_ptr<ModuleMixer> queued;
+    std::unique_ptr<ModuleMixer> spent;
     {
         std::lock_guard lock(mix_mutex_);
         finished_fade = TakeFinishedFade();
+        queued = std::move(queued_);
+        spent = std::move(spent_);
         if (!mixer_) return;
         mixer_->BeginFadeOut();
         if (mixer_->Finished() || !output_running_.load()) {
@@ -160,7 +208,16 @@ void MusicPlayer::FillAudio(void* userdata, uint8_t* stream, int length) {
     }
     if (faded < frames) {
         if (self->mixer_) {
-            self->mixer_->Render(out + 2 * faded, frames - faded);
+            size_t done = faded + self->mixer_->Render(out + 2 * faded, frames - faded);
+            if (done < frames && self->mixer_->Finished() && self->queued_) {
+                // The queued module starts at the frame after the end, in this same buffer.
+                // A module still waiting to be freed is freed here after all: that takes two
+                // ends of songs between two calls of the caller.
+                self->spent_ = std::move(self->mixer_);
+                self->mixer_ = std::move(self->queued_);
+                self->mixer_->Start();
+                done += self->mixer_->Render(out + 2 * done, frames - done);
+            }
         } else {
             std::fill(out + 2 * faded, out + 2 * frames, int16_t{0});
         }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -49,6 +50,22 @@ class MusicPlayer {
     // Plays the paused module on from where it was held, fading in with the ramp. False when
     // no module is paused.
     bool Unpause();
+    // Where the loaded module is and how long one pass of it lasts, in seconds; nothing when
+    // none is loaded.
+    std::optional<double> PositionSeconds();
+    std::optional<double> DurationSeconds();
+    // Moves the loaded module to `seconds` (ModuleMixer::SetPositionSeconds). False when none
+    // is loaded or it cannot move there.
+    bool SetPositionSeconds(double seconds);
+    // Decodes `bytes` with the VANTREL_MUSIC_* `flags` as the module to follow the loaded one,
+    // replacing one queued before; the loaded module then plays to the end of its song once
+    // more and the queued one starts at the next frame. False, and nothing changes, when no
+    // module is loaded or the bytes are not a playable module.
+    bool Queue(std::span<const std::byte> bytes, uint32_t flags);
+    // True while a queued module waits for the loaded one to end.
+    bool HasQueued();
+    // True from Play until the loaded module ends or is released; also while it is paused.
+    bool Playing();
     // Sets the output volume (0 to VolumeRamp::kFull, clamped), reached over the volume ramp.
     // It holds for every module until the player is destroyed.
     void SetVolume(int32_t volume);
@@ -81,6 +98,10 @@ class MusicPlayer {
     // The released module while it fades out. The loaded one sounds only after this fade has
     // ended, so a module that sounded never finds another fade still running when released.
     std::unique_ptr<ModuleMixer> fading_;
+    // The module that starts when the loaded one ends, and the one it replaced there, kept for
+    // the caller to free: the audio thread does not free modules.
+    std::unique_ptr<ModuleMixer> queued_;
+    std::unique_ptr<ModuleMixer> spent_;
     VolumeRamp volume_;  // applied to everything the device plays
 
     std::mutex reopen_mutex_;

@@ -2,10 +2,13 @@
 // No exception crosses the C boundary: every failure becomes a 0 result.
 #include "platform/audio/vantrel.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "platform/audio/bounded_open.h"
@@ -23,6 +26,11 @@ constexpr auto kOpenLimit = std::chrono::seconds(3);
 // instead of racing.
 std::mutex api_mutex;
 std::unique_ptr<MusicPlayer> player;
+
+// Rounded to the nearest millisecond; a song lasts far less than the 24 days that fit.
+int32_t ToMilliseconds(double seconds) {
+    return static_cast<int32_t>(std::lround(std::clamp(seconds, 0.0, 2.0e9 / 1000.0) * 1000.0));
+}
 
 }  // namespace
 
@@ -78,6 +86,56 @@ int32_t VANTREL_SetVolume(int32_t volume) {
     if (!player) return 0;
     player->SetVolume(volume);
     return 1;
+}
+
+int32_t VANTREL_MusicGetPosition(int32_t* milliseconds) {
+    std::lock_guard lock(api_mutex);
+    if (!player || milliseconds == nullptr) return 0;
+    const std::optional<double> seconds = player->PositionSeconds();
+    if (!seconds) return 0;
+    *milliseconds = ToMilliseconds(*seconds);
+    return 1;
+}
+
+int32_t VANTREL_MusicGetLength(int32_t* milliseconds) {
+    std::lock_guard lock(api_mutex);
+    if (!player || milliseconds == nullptr) return 0;
+    const std::optional<double> seconds = player->DurationSeconds();
+    if (!seconds) return 0;
+    *milliseconds = ToMilliseconds(*seconds);
+    return 1;
+}
+
+int32_t VANTREL_MusicSetPosition(int32_t milliseconds) {
+    std::lock_guard lock(api_mutex);
+    if (!player) return 0;
+    // Measured in the length's own rounded milliseconds, so that the length itself is outside.
+    const std::optional<double> length = player->DurationSeconds();
+    if (!length || milliseconds < 0 || milliseconds >= ToMilliseconds(*length)) return 0;
+    return player->SetPositionSeconds(milliseconds / 1000.0) ? 1 : 0;
+}
+
+int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
+                           uint32_t flags) {
+    try {
+        std::lock_guard lock(api_mutex);
+        if (!player || in_memory == 0 || address == nullptr) return 0;
+        const std::span<const std::byte> bytes{static_cast<const std::byte*>(address) + offset,
+                                               length};
+        return player->Queue(bytes, flags) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t VANTREL_MusicQueued(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->HasQueued() ? 1 : 0;
+}
+
+int32_t VANTREL_MusicPlaying(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Playing() ? 1 : 0;
 }
 
 void VANTREL_MusicFree(void) {

@@ -78,6 +78,44 @@ VANTREL_API int32_t VANTREL_MusicResume(void);
  * later keep it. Returns nonzero when set, 0 without a successful Init. */
 VANTREL_API int32_t VANTREL_SetVolume(int32_t volume);
 
+/* Writes where the loaded module plays, in milliseconds from the beginning of its song, to
+ * *milliseconds: the next frame to be mixed, which the device sounds up to about 0.2 s later;
+ * after a VANTREL_MusicSetPosition, the place it moves to. A looping module counts again from
+ * its restart position each time round. Returns nonzero when written, 0 (leaving
+ * *milliseconds as it was) when no module is loaded or `milliseconds` is null. */
+VANTREL_API int32_t VANTREL_MusicGetPosition(int32_t* milliseconds);
+
+/* Writes the length of one pass of the loaded module's song, in milliseconds, to *milliseconds:
+ * from the first order to the end of the order list or the jump that repeats it. Returns
+ * nonzero when written, 0 (leaving *milliseconds as it was) when no module is loaded or
+ * `milliseconds` is null. */
+VANTREL_API int32_t VANTREL_MusicGetLength(int32_t* milliseconds);
+
+/* Moves the loaded module to `milliseconds` from the beginning of its song, from 0 to less than
+ * its length. A module loaded with VANTREL_MUSIC_RAMP that sounds fades out where it is and in
+ * at the new place, so the move does not click; the call does not wait for the fade. A paused
+ * module stays paused and resumes at the new place; one not yet started starts there. Returns
+ * nonzero when it moves, 0 when nothing is loaded, the place lies outside one pass, or the
+ * module has been stopped or has reached its end. */
+VANTREL_API int32_t VANTREL_MusicSetPosition(int32_t milliseconds);
+
+/* Loads a module, with the arguments of VANTREL_MusicLoad, to follow the loaded one: the loaded
+ * module stops looping and plays to the end of its song, and the queued one starts at the next
+ * frame, without a gap, as if VANTREL_MusicPlay had been called for it; it is then the loaded
+ * module. A second queue replaces the module queued before; VANTREL_MusicLoad and
+ * VANTREL_MusicFree drop it. Returns nonzero when queued, 0 when no module is loaded or the
+ * bytes are not a playable module (nothing changes then). */
+VANTREL_API int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, uint32_t length,
+                                       uint32_t offset, uint32_t flags);
+
+/* Returns nonzero while a queued module waits for the loaded one to end, 0 once it has started
+ * (or when none is queued). */
+VANTREL_API int32_t VANTREL_MusicQueued(void);
+
+/* Returns nonzero from VANTREL_MusicPlay until the loaded module's song has ended (one that
+ * does not loop) or the module is released, also while it is paused; 0 otherwise. */
+VANTREL_API int32_t VANTREL_MusicPlaying(void);
+
 /* Stops and releases the loaded module, and returns at once. A module loaded with
  * VANTREL_MUSIC_RAMP fades out first, played by the library on its own: a module loaded next
  * sounds only once that fade has been played. Harmless with nothing loaded and before Init. */

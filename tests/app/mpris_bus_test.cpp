@@ -89,9 +89,12 @@ class Desktop {
   public:
     Desktop() {
         if (sd_bus_open_user(&bus_) < 0) bus_ = nullptr;
-        if (bus_ != nullptr)
+        if (bus_ != nullptr) {
             sd_bus_match_signal(bus_, nullptr, nullptr, kPath, "org.freedesktop.DBus.Properties",
                                 "PropertiesChanged", &Desktop::OnChanged, this);
+            sd_bus_match_signal(bus_, nullptr, nullptr, kPath, kPlayer, "Seeked",
+                                &Desktop::OnSeeked, this);
+        }
     }
     ~Desktop() { sd_bus_flush_close_unref(bus_); }
     bool Ok() const { return bus_ != nullptr; }
@@ -101,8 +104,15 @@ class Desktop {
 
     sd_bus* bus_ = nullptr;
     std::set<std::string> changes_;
+    std::vector<int64_t> seeked_;  // the positions Seeked told, in µs
 
   private:
+    static int OnSeeked(sd_bus_message* signal, void* userdata, sd_bus_error*) {
+        int64_t position = 0;
+        if (sd_bus_message_read(signal, "x", &position) >= 0)
+            static_cast<Desktop*>(userdata)->seeked_.push_back(position);
+        return 0;
+    }
     static int OnChanged(sd_bus_message* signal, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Desktop*>(userdata);
         const char* interface = nullptr;
@@ -208,9 +218,35 @@ class MprisBusTest : public ::testing::Test {
             sd_bus_message_read(reply, "v", "d", &number);
             return Text(number);
         }
+        if (std::strcmp(type, "x") == 0) {
+            int64_t number = 0;
+            sd_bus_message_read(reply, "v", "x", &number);
+            return std::to_string(number);
+        }
+        if (std::strcmp(type, "a{sv}") == 0) return MetadataLength(reply);
         int flag = 0;
         sd_bus_message_read(reply, "v", "b", &flag);
         return flag ? "true" : "false";
+    }
+
+    // The metadata's mpris:length as text, or "none".
+    static std::string MetadataLength(sd_bus_message* reply) {
+        std::string length = "none";
+        sd_bus_message_enter_container(reply, 'v', "a{sv}");
+        sd_bus_message_enter_container(reply, 'a', "{sv}");
+        while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            sd_bus_message_read(reply, "s", &key);
+            int64_t value = 0;
+            if (std::strcmp(key, "mpris:length") == 0 &&
+                sd_bus_message_read(reply, "v", "x", &value) >= 0) {
+                length = std::to_string(value);
+            } else {
+                sd_bus_message_skip(reply, "v");
+            }
+            sd_bus_message_exit_container(reply);
+        }
+        return length;
     }
 
     PrivateBus bus;
@@ -228,7 +264,7 @@ TEST_F(MprisBusTest, TakesTheNameAndShowsTheDisk) {
     for (const char* flag : {"CanPlay", "CanPause", "CanControl", "CanGoNext"})
         EXPECT_EQ(Property(kPlayer, flag, "b"), "true") << flag;
     EXPECT_EQ(Property(kPlayer, "CanGoPrevious", "b"), "false");
-    EXPECT_EQ(Property(kPlayer, "CanSeek", "b"), "false");
+    EXPECT_EQ(Property(kPlayer, "CanSeek", "b"), "true");
     EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), "Playing");
 }
 
@@ -260,7 +296,13 @@ TEST_F(MprisBusTest, CallsChangeThePlayerAndAreAnnounced) {
          {"org.mpris.MediaPlayer2.Player.Metadata", "org.mpris.MediaPlayer2.Player.CanGoPrevious"}},
         {"Pause", 1, 1, "Paused", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
         {"PlayPause", 1, 1, "Paused", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
-        {"Stop", 1, 1, "Stopped", {"org.mpris.MediaPlayer2.Player.PlaybackStatus"}},
+        // The metadata loses the length of the track that played.
+        {"Stop",
+         1,
+         1,
+         "Stopped",
+         {"org.mpris.MediaPlayer2.Player.PlaybackStatus",
+          "org.mpris.MediaPlayer2.Player.Metadata"}},
         {"Play", 1, 1, "Playing", {}},
     };
     for (const auto& c : cases) {
@@ -378,6 +420,63 @@ TEST_F(MprisBusTest, VolumeIsSetReadBackAndAnnounced) {
                   c.announced ? std::set<std::string>{"org.mpris.MediaPlayer2.Player.Volume"}
                               : std::set<std::string>{});
     }
+}
+
+// Position and length come from the library (the recorder: 60 s a pass); Seek and SetPosition
+// move the track that plays and tell the new place with Seeked; a place outside the track, in
+// another track or while nothing plays moves nothing; a seek past the end goes on to the next
+// track.
+TEST_F(MprisBusTest, PositionLengthAndSeeksAreServedAndSeekedIsSignalled) {
+    constexpr int64_t kSecond = 1'000'000;
+    const std::string track1 = "/org/vantrel_n_beeps/track/1";
+    const std::string track2 = "/org/vantrel_n_beeps/track/2";
+    EXPECT_EQ(Property(kPlayer, "Metadata", "a{sv}"), std::to_string(60 * kSecond));
+    const struct {
+        const char* name;
+        const char* method;
+        std::string track_id;  // SetPosition's
+        int64_t argument;      // µs
+        std::string position;  // Position afterwards, µs
+        std::vector<int64_t> seeked;
+        int selected;
+    } cases[] = {
+        {"forward", "Seek", "", 5 * kSecond, "5000000", {5 * kSecond}, 1},
+        {"back_before_the_start", "Seek", "", -10 * kSecond, "0", {0}, 1},
+        {"set", "SetPosition", track1, 30 * kSecond, "30000000", {30 * kSecond}, 1},
+        {"set_in_another_track", "SetPosition", track2, 10 * kSecond, "30000000", {}, 1},
+        {"set_at_the_end", "SetPosition", track1, 60 * kSecond, "30000000", {}, 1},
+        {"set_before_the_start", "SetPosition", track1, -1, "30000000", {}, 1},
+        {"past_the_end", "Seek", "", 40 * kSecond, "0", {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sd_bus_message* call = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &call, service->BusName().c_str(), kPath,
+                                       kPlayer, c.method);
+        if (c.track_id.empty()) {
+            sd_bus_message_append(call, "x", c.argument);
+        } else {
+            sd_bus_message_append(call, "ox", c.track_id.c_str(), c.argument);
+        }
+        desktop->seeked_.clear();
+        EXPECT_EQ(Call(kPlayer, c.method, call), "");
+        Settle();
+        EXPECT_EQ(Property(kPlayer, "Position", "x"), c.position);
+        EXPECT_EQ(desktop->seeked_, c.seeked);
+        EXPECT_EQ(h.form->Tracks.SelectedTrack, c.selected);
+        EXPECT_EQ(h.form->Audio.PlayingTrack, c.selected);
+    }
+    // Stopped: no position, no length, and a seek moves nothing.
+    EXPECT_EQ(Call(kPlayer, "Stop"), "");
+    h.recorder.calls.clear();
+    sd_bus_message* seek = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &seek, service->BusName().c_str(), kPath, kPlayer,
+                                   "Seek");
+    sd_bus_message_append(seek, "x", 5 * kSecond);
+    EXPECT_EQ(Call(kPlayer, "Seek", seek), "");
+    EXPECT_EQ(Property(kPlayer, "Position", "x"), "0");
+    EXPECT_EQ(Property(kPlayer, "Metadata", "a{sv}"), "none");
+    for (const auto& recorded : h.recorder.calls) EXPECT_NE(recorded.name, "MusicSetPosition");
 }
 
 TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -253,6 +256,179 @@ TEST_F(LibraryTest, PlayAfterTheEndStartsTheModuleAgain) {
         << "the song had not ended before the second Play";
     EXPECT_TRUE(FindStart(out, ref, replayed_from, kHeard))
         << "the second Play did not start the module from its beginning";
+}
+
+// `frames` frames of `song`, looping, rendered by libopenmpt after its own move to `seconds`.
+Frames RenderFrom(const std::vector<uint8_t>& song, double seconds, size_t frames) {
+    std::ostringstream log;
+    openmpt::module module(song.data(), song.size(), log);
+    module.set_repeat_count(-1);
+    module.ctl_set_integer("dither", 0);
+    module.set_position_seconds(seconds);
+    Frames out(2 * frames, 0);
+    for (size_t done = 0; done < frames;) {
+        const size_t got =
+            module.read_interleaved_stereo(kRate, frames - done, out.data() + 2 * done);
+        if (got == 0) break;
+        done += got;
+    }
+    return out;
+}
+
+double PassSeconds(const std::vector<uint8_t>& song) {
+    std::ostringstream log;
+    return openmpt::module(song.data(), song.size(), log).get_duration_seconds();
+}
+
+// A move lands at the start of the row that holds its time: a row of these songs is far shorter.
+constexpr int32_t kRowSlack = 150;
+
+int32_t Position() {
+    int32_t milliseconds = -1;
+    return VANTREL_MusicGetPosition(&milliseconds) != 0 ? milliseconds : -1;
+}
+
+// Length, position and a move while the song sounds: the music goes on at the new place as
+// libopenmpt plays it from there, after a fade out and in instead of a jump in the wave.
+TEST_F(LibraryTest, SetPositionMovesTheSongWithoutAClickAndPositionFollowsIt) {
+    const std::vector<uint8_t> song = FixtureModule("chords");
+    const int32_t pass = static_cast<int32_t>(std::lround(PassSeconds(song) * 1000));
+    constexpr int32_t kTarget = 1000;  // inside the third chord
+    constexpr size_t kCompare = kRate / 5;
+    int32_t length = -1;
+    EXPECT_EQ(VANTREL_MusicGetLength(&length), 0) << "no Init";
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_EQ(VANTREL_MusicGetLength(&length), 0) << "nothing loaded";
+    EXPECT_EQ(Position(), -1) << "nothing loaded";
+    EXPECT_EQ(VANTREL_MusicSetPosition(0), 0) << "nothing loaded";
+    ASSERT_NE(Load(song), 0);
+    EXPECT_EQ(VANTREL_MusicGetLength(nullptr), 0);
+    EXPECT_EQ(VANTREL_MusicGetPosition(nullptr), 0);
+    ASSERT_NE(VANTREL_MusicGetLength(&length), 0);
+    EXPECT_EQ(length, pass);
+    EXPECT_GT(length, kTarget + 500);
+    EXPECT_EQ(Position(), 0) << "loaded, not started";
+    EXPECT_EQ(VANTREL_MusicSetPosition(length), 0) << "past the end of one pass";
+    EXPECT_EQ(VANTREL_MusicSetPosition(-1), 0);
+    EXPECT_EQ(Position(), 0) << "a refused move moved";
+
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate / 4));
+    EXPECT_GT(Position(), 200);
+    EXPECT_LT(Position(), kTarget - 200);
+    const size_t moved_at = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicSetPosition(kTarget), 0);
+    // libopenmpt moves to the row that holds the time.
+    EXPECT_NEAR(Position(), kTarget, kRowSlack) << "the position is not the move's";
+    ASSERT_TRUE(WaitForFrames(output_, moved_at + 2 * kStartSlack + kCompare));
+    EXPECT_GT(Position(), kTarget);
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const Frames ref = RenderReference(song, true, kRate);
+    const Frames moved = RenderFrom(song, kTarget / 1000.0, kRampFrames + kCompare);
+    ASSERT_TRUE(FindStart(out, ref, played_from, kRate / 10)) << "the start did not sound";
+    const auto at = FindFrames(out, FrameSpan(moved, kRampFrames, kCompare), moved_at,
+                               moved_at + kStartSlack + 4 * kRampFrames);
+    EXPECT_TRUE(at) << "the music after the move is not the song from the new place";
+    EXPECT_LE(MaxStep(out), MaxStep(ref) + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "the move clicked";
+}
+
+// Paused or not yet started, a move waits at the new place; after a stop or the end of a song
+// that does not loop there is nothing to move.
+TEST_F(LibraryTest, SetPositionWhilePausedStaysAndAfterTheEndIsRefused) {
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(FixtureModule("chords")), 0);
+    ASSERT_NE(VANTREL_MusicSetPosition(500), 0);
+    EXPECT_NEAR(Position(), 500, kRowSlack);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_NE(VANTREL_MusicPause(), 0);
+    ASSERT_NE(VANTREL_MusicSetPosition(1500), 0);
+    std::this_thread::sleep_for(300ms);
+    const int32_t held = Position();
+    EXPECT_NEAR(held, 1500, kRowSlack);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Position(), held) << "a paused song moved on";
+    EXPECT_NE(VANTREL_MusicResume(), 0);
+
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(Load(FixtureModule("blip"), VANTREL_MUSIC_RAMP), 0);  // 0.24 s, once
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kRate / 2));
+    EXPECT_EQ(VANTREL_MusicSetPosition(100), 0) << "the song has ended";
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicSetPosition(100), 0) << "released";
+}
+
+int32_t Queue(const std::vector<uint8_t>& module, uint32_t flags = kLoadFlags) {
+    return VANTREL_MusicQueue(-1, module.data(), static_cast<uint32_t>(module.size()), 0, flags);
+}
+
+// A queued module follows the loaded one at the end of its song, which no longer loops: no gap
+// to speak of and no click between them, and the queued one is then the loaded module.
+TEST_F(LibraryTest, AQueuedModuleStartsWhereTheLoadedOneEnds) {
+    const std::vector<uint8_t> blip = FixtureModule("blip");  // 0.24 s
+    const std::vector<uint8_t> chords = FixtureModule("chords");
+    constexpr size_t kCompare = kRate / 10;
+    constexpr double kGapLimit = 0.05 * kRate;
+    EXPECT_EQ(Queue(chords), 0) << "no Init";
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_EQ(Queue(chords), 0) << "nothing loaded";
+    ASSERT_NE(Load(blip), 0);
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0) << "not started";
+    EXPECT_EQ(Queue({1, 2, 3}), 0) << "not a module";
+    EXPECT_EQ(VANTREL_MusicQueued(), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_NE(Queue(chords), 0);
+    EXPECT_NE(VANTREL_MusicQueued(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + 2 * kStartSlack + kRate));
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the queued module has not started";
+    EXPECT_NE(VANTREL_MusicPlaying(), 0) << "the queued module is not the loaded one";
+    int32_t length = 0;
+    ASSERT_NE(VANTREL_MusicGetLength(&length), 0);
+    EXPECT_EQ(length, std::lround(PassSeconds(chords) * 1000));
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    const auto first =
+        FindStart(out, RenderReference(blip, false, kRampFrames + kCompare), played_from, kCompare);
+    ASSERT_TRUE(first) << "the loaded module did not sound";
+    const Frames ref = RenderReference(chords, true, kRampFrames + kCompare);
+    const size_t pass = static_cast<size_t>(PassSeconds(blip) * kRate);
+    const auto next = FindFrames(out, FrameSpan(ref, kRampFrames, kCompare), *first + pass / 2,
+                                 *first + 2 * pass + kRate / 4);
+    ASSERT_TRUE(next) << "the queued module did not follow";
+    EXPECT_NEAR(static_cast<double>(*next - kRampFrames), static_cast<double>(*first + pass),
+                kGapLimit)
+        << "the queued module did not start where the loaded one's song ended";
+    EXPECT_LE(MaxStep(out), MaxStep(ref) + 32768 / static_cast<int>(kRampFrames) + 1)
+        << "the change clicked";
+}
+
+// A module that does not loop stops playing at its end; a load drops what was queued.
+TEST_F(LibraryTest, PlayingEndsWithTheSongAndALoadDropsTheQueue) {
+    const std::vector<uint8_t> blip = FixtureModule("blip");
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(blip, VANTREL_MUSIC_RAMP), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + 2 * kStartSlack + kRate / 2));
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0) << "the song has ended";
+    EXPECT_NE(VANTREL_MusicPlay(), 0);
+    EXPECT_NE(VANTREL_MusicPlaying(), 0) << "started again";
+    ASSERT_NE(Queue(blip), 0);
+    ASSERT_NE(Load(blip), 0);
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the load kept the queue";
+    ASSERT_NE(Queue(blip), 0);
+    VANTREL_MusicFree();
+    EXPECT_EQ(VANTREL_MusicQueued(), 0) << "the release kept the queue";
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0);
 }
 
 // The samples at `volume` (0 to VANTREL_VOLUME_FULL), scaled as the library scales them.

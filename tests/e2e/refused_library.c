@@ -50,3 +50,18 @@ int32_t VANTREL_SetVolume(int32_t volume) {
     Log("SetVolume");
     return 1;
 }
+int32_t VANTREL_MusicGetPosition(int32_t* milliseconds) {
+    (void)milliseconds;
+    Log("MusicGetPosition");
+    return 0;
+}
+int32_t VANTREL_MusicGetLength(int32_t* milliseconds) {
+    (void)milliseconds;
+    Log("MusicGetLength");
+    return 0;
+}
+int32_t VANTREL_MusicSetPosition(int32_t milliseconds) {
+    (void)milliseconds;
+    Log("MusicSetPosition");
+    return 0;
+}

@@ -26,6 +26,7 @@ void Free() {
 int32_t MusicLoad(int32_t in_memory, const void* address, uint32_t length, uint32_t offset,
                   uint32_t flags) {
     current->calls.push_back({"MusicLoad", {in_memory, Address(address), length, offset, flags}});
+    if (current->position_ms > 0) current->position_ms = 0;  // a load starts at the beginning
     return current->load_result;
 }
 void MusicFree() {
@@ -50,8 +51,28 @@ int32_t SetVolume(int32_t volume) {
     return 1;
 }
 
-const music::AudioLibrary kRecording{GetVersion, Init,       Free,        MusicLoad, MusicFree,
-                                     MusicPlay,  MusicPause, MusicResume, SetVolume};
+int32_t MusicGetPosition(int32_t* milliseconds) {
+    current->calls.push_back({"MusicGetPosition", {}});
+    if (current->position_ms < 0) return 0;
+    *milliseconds = current->position_ms;
+    return 1;
+}
+int32_t MusicGetLength(int32_t* milliseconds) {
+    current->calls.push_back({"MusicGetLength", {}});
+    if (current->length_ms < 0) return 0;
+    *milliseconds = current->length_ms;
+    return 1;
+}
+int32_t MusicSetPosition(int32_t milliseconds) {
+    current->calls.push_back({"MusicSetPosition", {milliseconds}});
+    if (milliseconds < 0 || milliseconds >= current->length_ms) return 0;
+    current->position_ms = milliseconds;
+    return 1;
+}
+
+const music::AudioLibrary kRecording{
+    GetVersion, Init,        Free,      MusicLoad,        MusicFree,      MusicPlay,
+    MusicPause, MusicResume, SetVolume, MusicGetPosition, MusicGetLength, MusicSetPosition};
 
 }  // namespace
 

@@ -31,6 +31,10 @@ class RecordingAudioLibrary {
     int32_t init_result = 1;
     int32_t load_result = 1;
     int32_t pause_result = 1;
+    // Where the loaded module is and its length, in ms; -1: the library reports none. A move
+    // inside the length succeeds and changes the position.
+    int32_t position_ms = 0;
+    int32_t length_ms = 60'000;
 
     std::vector<RecordedCall> calls;
     // Extra entries that the caller may append in its own order (e.g. display changes).
