@@ -23,10 +23,12 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake --build build-asan -j "$jobs"
 # The soak's full million frames run in the ordinary build; here a shorter one looks for
-# leaks and undefined behaviour on the same path.
+# leaks and undefined behaviour on the same path. The track check's file test runs under a
+# memory limit that leaves no room for AddressSanitizer's shadow memory: ordinary build only.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 VANTREL_SOAK_FRAMES=30000 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'e2e|package' --timeout 900
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'e2e|package|tracks_check_files' \
+    --timeout 900
 
 echo "== ThreadSanitizer: the audio library"
 configure build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
