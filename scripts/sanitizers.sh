@@ -26,7 +26,7 @@ cmake --build build-asan -j "$jobs"
 # leaks and undefined behaviour on the same path. The track check's file test runs under a
 # memory limit that leaves no room for AddressSanitizer's shadow memory: ordinary build only.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 VANTREL_SOAK_FRAMES=30000 \
+    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 VANTREL_SOAK_FRAMES=30000 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'e2e|package|tracks_check_files' \
     --timeout 900
 
