@@ -131,7 +131,7 @@ void ModuleMixer::Start() {
     gain_ = ramp_ ? 0 : ramp_frames_;
 }
 
-void ModuleMixer::Resume() {
+void ModuleMixer::RecoverFromDeviceLoss() {
     if (phase_ == Phase::kFadingOut) phase_ = Phase::kFinished;
     if (phase_ == Phase::kPausing) phase_ = Phase::kPaused;
     if (phase_ == Phase::kSeeking) phase_ = Phase::kPlaying;

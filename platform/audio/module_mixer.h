@@ -44,9 +44,10 @@ class ModuleMixer {
     // song has ended or was stopped, from its beginning again. Does nothing while playing or
     // paused (Unpause plays a paused song on).
     void Start();
-    // Fades in again from silence at the current position, after the output was interrupted
-    // (the device went away). Does nothing unless playing.
-    void Resume();
+    // After the output was interrupted (the device went away): settles a fade the loss cut
+    // off and fades in again from silence at the current position. Nothing sounds again unless
+    // the song was playing. Not to be confused with Unpause, which ends a Pause.
+    void RecoverFromDeviceLoss();
     // Stops: with the ramp, the next frames fade to silence from the present gain (at most
     // ramp-length frames); without it, or before a single frame has sounded, now.
     void BeginFadeOut();

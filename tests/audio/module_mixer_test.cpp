@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Ramp, MixerRampTest,
                          ::testing::Values(RampCase{"ramped", true}, RampCase{"cut", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
+TEST(ModuleMixerTest, RecoveryFromDeviceLossFadesInAgainWhereTheMusicStopped) {
     const std::vector<uint8_t> song = FixtureModule("chords");
     std::unique_ptr<ModuleMixer> mixer = LoadMixer(song, true);
     ASSERT_TRUE(mixer);
@@ -105,7 +105,7 @@ TEST(ModuleMixerTest, ResumeFadesInAgainWhereTheMusicStopped) {
     const Frames ref = RenderReference(song, false, 4 * kChunk);
     mixer->Start();
     RenderFrames(*mixer, 2 * kChunk);
-    mixer->Resume();
+    mixer->RecoverFromDeviceLoss();
     const Frames resumed = RenderFrames(*mixer, 2 * kChunk);
     ExpectFadeIn(FrameSpan(resumed, 0, ramp_frames), FrameSpan(ref, 2 * kChunk, ramp_frames));
     EXPECT_TRUE(std::equal(resumed.begin() + 2 * ramp_frames, resumed.end(),
