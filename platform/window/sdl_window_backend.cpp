@@ -254,7 +254,7 @@ bool SdlWindowBackend::WaitEventTimeout(Event& event, int milliseconds) {
             return true;
         }
         const auto left = static_cast<int32_t>(deadline - SDL_GetTicks());
-        // SDL reports a timeout and a failed queue alike: the next wait tells them apart.
+        // SDL reports a timeout and a failed queue alike: both count as a timeout here.
         if (left <= 0 || !SDL_WaitEventTimeout(&sdl_event, left)) return false;
         if (Translate(sdl_event, event)) return true;
     }
