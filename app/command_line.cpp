@@ -56,6 +56,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             }
             break;
         }
+        if (argument == "--continuous") {
+            line.continuous = true;
+            continue;
+        }
         if (argument == "--export" || argument.starts_with("--export=")) {
             std::string_view folder;
             if (argument == "--export") {
@@ -90,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::string UsageLine() {
     return "usage: " + std::string(kProgramName) +
-           " [--scale N] [--export DIR] [--help] [--version]";
+           " [--scale N] [--continuous] [--export DIR] [--help] [--version]";
 }
 
 std::string HelpText() {
@@ -107,6 +111,9 @@ std::string HelpText() {
            ScaleRange() +
            "); without\n"
            "              it, the desktop's integer scale factor, shrunk to fit the screen\n"
+           "  --continuous\n"
+           "              play the tracks one after another, after the last the first,\n"
+           "              instead of repeating the chosen one\n"
            "  --export DIR\n"
            "              write the tracks into the folder DIR as files and exit, without\n"
            "              a window or sound: each module as it is inside the program\n"
@@ -117,7 +124,8 @@ std::string HelpText() {
            "  --version   print the name and version and exit\n"
            "\n"
            "Keys: Up and Down choose a track, Enter plays it, Alt+Enter switches full\n"
-           "screen on and off, Esc quits.\n"
+           "screen on and off, Esc quits. The desktop's media controls can also switch\n"
+           "continuous play (loop Playlist, Track or None) and shuffle.\n"
            "\n"
            "Exit status: 0 on every ordinary end, 1 when no window can be opened or an\n"
            "export fails (nothing of it is kept then), 2 for a command line it does not\n"

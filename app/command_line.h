@@ -1,6 +1,6 @@
-// The program's command line: --help, --version, --scale N and --export DIR. Without arguments the
-// program runs as it always does; an option changes only what it names. Plain functions of their
-// arguments, safe from any thread.
+// The program's command line: --help, --version, --scale N, --continuous and --export DIR. Without
+// arguments the program runs as it always does; an option changes only what it names. Plain
+// functions of their arguments, safe from any thread.
 #pragma once
 
 #include <string>
@@ -25,6 +25,7 @@ struct CommandLine {
     };
     Action action = Action::Run;
     int scale = 0;              // 1 to 8 when --scale was given, else 0: the desktop decides
+    bool continuous = false;    // --continuous: after a track ends the next one plays
     std::string export_folder;  // for Export: the folder as given, never empty
     std::string error;          // one line, without the program's name, for Refuse
 };
@@ -34,7 +35,7 @@ struct CommandLine {
 // the options (nothing may follow it: the program takes no other arguments).
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 
-// "usage: vantrel-n-beeps [--scale N] [--export DIR] [--help] [--version]"
+// "usage: vantrel-n-beeps [--scale N] [--continuous] [--export DIR] [--help] [--version]"
 std::string UsageLine();
 std::string HelpText();
 std::string VersionText();

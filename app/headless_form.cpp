@@ -28,8 +28,10 @@ int32_t NoMove(int32_t) {
 }  // namespace
 
 const music::AudioLibrary& SilentAudioLibrary() {
-    static const music::AudioLibrary library{Version, Init,    Nothing,   Load,   Nothing, Succeed,
-                                             Succeed, Succeed, SetVolume, NoTime, NoTime,  NoMove};
+    // A queued track waits for ever behind one that plays for ever.
+    static const music::AudioLibrary library{
+        Version, Init,   Nothing, Load, Nothing, Succeed, Succeed,   Succeed, SetVolume,
+        NoTime,  NoTime, NoMove,  Load, Succeed, Succeed, SetVolume, Succeed};
     return library;
 }
 

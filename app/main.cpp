@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Fail(std::string("cannot create the main window: ") + error.what());
     }
+    // Before start-up, so that the first track already has the next one queued behind it.
+    if (command_line.continuous) form->Continuous.SetLoop(music::LoopMode::Playlist);
     try {
         form->FormCreate();
     } catch (const std::exception& error) {

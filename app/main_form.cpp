@@ -60,6 +60,11 @@ void TMainForm::FormCreate() {
     Scroller.InitScroller();
     PlayTrack(1);
     application_.SetIdleHandler([this](bool& done) { AppIdle(done); });
+    // Continuous play follows the music also while the window is minimised and draws nothing.
+    application_.SetWatchHandler([this] {
+        Continuous.Follow();
+        return Continuous.Watching();
+    });
     application_.SetKeyDownHandler(
         [this](uint16_t& key, window::ShiftState shift, bool) { FormKeyDown(key, shift); });
 }
@@ -68,6 +73,7 @@ void TMainForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     application_.SetIdleHandler(nullptr);
+    application_.SetWatchHandler(nullptr);
     application_.SetKeyDownHandler(nullptr);
     SetDisplayMode(display_, 0, 0, 0);
     Audio.StopAudio();
@@ -122,6 +128,25 @@ void TMainForm::LeaveFullScreen() {
 
 void TMainForm::PlayTrack(int32_t n) {
     Audio.PlayTrack(n, Tracks);
+    Continuous.TrackStarted();
+}
+
+bool TMainForm::EndTrack() {
+    Continuous.Follow();
+    switch (Continuous.Loop()) {
+        case music::LoopMode::Track:
+            return false;
+        case music::LoopMode::None:
+            Audio.Stop();
+            return true;
+        case music::LoopMode::Playlist:
+            if (const int32_t next = Continuous.Following(); next != 0) {
+                Tracks.SelectedTrack = next;
+                PlayTrack(next);
+            }
+            return true;
+    }
+    return false;
 }
 
 void TMainForm::MediaNext() {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string_view>
 
 #include "effects/sine_scroller.h"
 #include "effects/wave_tables.h"
+#include "music/continuous_play.h"
 #include "music/playback.h"
 #include "music/track_table.h"
 #include "platform/display/display_settings.h"
@@ -66,6 +68,10 @@ class TMainForm {
     void PlaySelected();
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
     bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }
+    // Ends the track that plays as its own end would in continuous play: Playlist plays the
+    // track that follows (the cursor on it), None stops. False in Track mode, where an end
+    // only loops.
+    bool EndTrack();
     // Switches full-screen mode on or off as Alt+Enter does; nothing when already so.
     void SetFullScreen(bool on);
     // Closes the window as Esc does.
@@ -82,6 +88,7 @@ class TMainForm {
     float Angle = 0.0f;
     music::TrackTable Tracks;
     music::Playback Audio;
+    music::ContinuousPlay Continuous{Audio, Tracks, std::random_device{}()};
     effects::WaveTables Waves;
     effects::SineScroller Scroller;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ struct PlayerState {
     bool can_go_previous = false;
     bool full_screen = false;
     double volume = 1.0;
+    music::LoopMode loop = music::LoopMode::Track;
+    bool shuffle = false;
     bool operator==(const PlayerState&) const = default;
 };
 
@@ -66,6 +69,8 @@ PlayerState DescribePlayer(const TMainForm& form) {
     state.can_go_previous = form.CanGoPrevious();
     state.full_screen = form.FullScreen;
     state.volume = form.Audio.Volume;
+    state.loop = form.Continuous.Loop();
+    state.shuffle = form.Continuous.Shuffle();
     return state;
 }
 
@@ -79,6 +84,16 @@ const char* StatusText(music::PlaybackStatus status) {
             break;
     }
     return "Stopped";
+}
+
+constexpr const char* kLoopTexts[] = {"Track", "Playlist", "None"};
+constexpr music::LoopMode kLoopModes[] = {music::LoopMode::Track, music::LoopMode::Playlist,
+                                          music::LoopMode::None};
+
+const char* LoopText(music::LoopMode mode) {
+    for (size_t i = 0; i < std::size(kLoopModes); ++i)
+        if (kLoopModes[i] == mode) return kLoopTexts[i];
+    return kLoopTexts[0];
 }
 
 // True when a session bus is configured at all: an address in the environment, or the usual
@@ -214,6 +229,14 @@ class MprisService::Connection {
                          void* userdata, sd_bus_error*);
     static int SetVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
                          void* userdata, sd_bus_error* error);
+    static int GetLoop(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                       void* userdata, sd_bus_error*);
+    static int SetLoop(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
+                       void* userdata, sd_bus_error* error);
+    static int GetShuffle(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                          void* userdata, sd_bus_error*);
+    static int SetShuffle(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
+                          void* userdata, sd_bus_error*);
     static int GetCanGo(sd_bus*, const char*, const char*, const char* property,
                         sd_bus_message* reply, void* userdata, sd_bus_error*);
     static int GetAudioReady(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -285,6 +308,8 @@ const sd_bus_vtable MprisService::Connection::kPlayerVtable[] = {
     SD_BUS_PROPERTY("MinimumRate", "d", GetOne, 0, kConst),
     SD_BUS_PROPERTY("MaximumRate", "d", GetOne, 0, kConst),
     SD_BUS_WRITABLE_PROPERTY("Volume", "d", GetVolume, SetVolume, 0, kChanges),
+    SD_BUS_WRITABLE_PROPERTY("LoopStatus", "s", GetLoop, SetLoop, 0, kChanges),
+    SD_BUS_WRITABLE_PROPERTY("Shuffle", "b", GetShuffle, SetShuffle, 0, kChanges),
     SD_BUS_PROPERTY("Metadata", "a{sv}", GetMetadata, 0, kChanges),
     SD_BUS_PROPERTY("Position", "x", GetPosition, 0, 0),
     SD_BUS_PROPERTY("CanGoNext", "b", GetCanGo, 0, kChanges),
@@ -339,8 +364,8 @@ int MprisService::Connection::Seek(sd_bus_message* call, void* userdata, sd_bus_
     if (r < 0 || !position || !length) return r;
     const double target = *position + static_cast<double>(offset) / 1e6;
     if (target >= *length) {
-        // Past the end: on to the next track, as Next does.
-        if (self.form_.SelectNext()) self.play_pending_ = true;
+        // Past the end: what the track's end brings in continuous play, else Next.
+        if (!self.form_.EndTrack() && self.form_.SelectNext()) self.play_pending_ = true;
         return r;
     }
     self.MoveTo(static_cast<int64_t>(std::max(0.0, target) * 1e6));
@@ -474,6 +499,37 @@ int MprisService::Connection::SetVolume(sd_bus*, const char*, const char*, const
     Form(userdata).Audio.SetVolume(volume);
     return 0;
 }
+int MprisService::Connection::GetLoop(sd_bus*, const char*, const char*, const char*,
+                                      sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", LoopText(Form(userdata).Continuous.Loop()));
+}
+int MprisService::Connection::SetLoop(sd_bus*, const char*, const char*, const char*,
+                                      sd_bus_message* value, void* userdata, sd_bus_error* error) {
+    const char* text = nullptr;
+    const int r = sd_bus_message_read(value, "s", &text);
+    if (r < 0) return r;
+    for (size_t i = 0; i < std::size(kLoopTexts); ++i) {
+        if (std::strcmp(text, kLoopTexts[i]) != 0) continue;
+        Self(userdata).ApplyPending();
+        Form(userdata).Continuous.SetLoop(kLoopModes[i]);
+        return 0;
+    }
+    return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS,
+                             "no loop status '%s': Track, Playlist or None", text);
+}
+int MprisService::Connection::GetShuffle(sd_bus*, const char*, const char*, const char*,
+                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", Form(userdata).Continuous.Shuffle() ? 1 : 0);
+}
+int MprisService::Connection::SetShuffle(sd_bus*, const char*, const char*, const char*,
+                                         sd_bus_message* value, void* userdata, sd_bus_error*) {
+    int on = 0;
+    const int r = sd_bus_message_read(value, "b", &on);
+    if (r < 0) return r;
+    Self(userdata).ApplyPending();
+    Form(userdata).Continuous.SetShuffle(on != 0);
+    return 0;
+}
 int MprisService::Connection::GetCanGo(sd_bus*, const char*, const char*, const char* property,
                                        sd_bus_message* reply, void* userdata, sd_bus_error*) {
     const TMainForm& form = Form(userdata);
@@ -538,6 +594,8 @@ void MprisService::Connection::Serve() {
 }
 
 void MprisService::Connection::ApplyPending() {
+    // What continuous play did by itself since the last look, so that every answer is current.
+    form_.Continuous.Follow();
     if (play_pending_) {
         play_pending_ = false;
         form_.PlaySelected();
@@ -584,6 +642,8 @@ void MprisService::Connection::Announce() {
     if (now.can_go_next != announced_.can_go_next) changed.push_back("CanGoNext");
     if (now.can_go_previous != announced_.can_go_previous) changed.push_back("CanGoPrevious");
     if (now.volume != announced_.volume) changed.push_back("Volume");
+    if (now.loop != announced_.loop) changed.push_back("LoopStatus");
+    if (now.shuffle != announced_.shuffle) changed.push_back("Shuffle");
     if (!changed.empty()) {
         changed.push_back(nullptr);
         sd_bus_emit_properties_changed_strv(bus_, kObjectPath, kPlayerInterface,

@@ -31,6 +31,7 @@ void Playback::PlayTrack(int32_t n, const TrackTable& tracks) {
     if (!AudioReady) return;
     library_.MusicFree();
     PlayingTrack = 0;
+    QueuedTrack = 0;
     Paused = false;
     if (n < 1 || n > kTrackCount) return;
     assets::EmbeddedModule module = tracks.Module(n);
@@ -56,6 +57,7 @@ void Playback::Stop() {
     if (PlayingTrack == 0) return;
     library_.MusicFree();
     PlayingTrack = 0;
+    QueuedTrack = 0;
     Paused = false;
 }
 
@@ -86,6 +88,43 @@ void Playback::SetVolume(double volume) {
     Volume = std::clamp(volume, 0.0, 1.0);
     if (AudioReady)
         library_.SetVolume(static_cast<int32_t>(std::lround(Volume * VANTREL_VOLUME_FULL)));
+}
+
+bool Playback::QueueTrack(int32_t n, const TrackTable& tracks) {
+    if (PlayingTrack == 0 || n < 1 || n > kTrackCount) return false;
+    assets::EmbeddedModule module = tracks.Module(n);
+    if (library_.MusicQueue(kFromMemory, module.data, static_cast<uint32_t>(module.size), 0,
+                            kLoadFlags) == 0)
+        return false;
+    QueuedTrack = n;
+    return true;
+}
+
+bool Playback::DropQueued() {
+    if (QueuedTrack == 0) return true;
+    const bool dropped = library_.MusicUnqueue() != 0;
+    if (!dropped) {
+        PlayingTrack = QueuedTrack;
+        Paused = false;
+    }
+    QueuedTrack = 0;
+    return dropped;
+}
+
+bool Playback::FollowQueue() {
+    if (QueuedTrack == 0 || library_.MusicQueued() != 0) return false;
+    PlayingTrack = QueuedTrack;
+    QueuedTrack = 0;
+    Paused = false;
+    return true;
+}
+
+void Playback::SetTrackLoops(bool loops) {
+    if (PlayingTrack != 0) library_.MusicSetLoop(loops ? 1 : 0);
+}
+
+bool Playback::TrackEnded() const {
+    return PlayingTrack != 0 && !Paused && library_.MusicPlaying() == 0;
 }
 
 void Playback::StopAudio() {

@@ -51,11 +51,27 @@ class Playback {
     // A value that is not a number changes nothing. Kept for the rest of the run only.
     void SetVolume(double volume);
 
+    // Continuous play (ContinuousPlay). Queues track n to follow the track that plays without
+    // a gap; false, with nothing queued, when none plays or the load fails.
+    bool QueueTrack(int32_t n, const TrackTable& tracks);
+    // Drops the queued track. False when it had started already: it is then PlayingTrack.
+    bool DropQueued();
+    // True when the queued track has started by itself since the last look: it is then
+    // PlayingTrack, and nothing is queued.
+    bool FollowQueue();
+    // Whether the track that plays loops at its end (as loaded) or ends there.
+    void SetTrackLoops(bool loops);
+    // True when a track that plays (not paused) has reached the end of a song that does not
+    // loop.
+    bool TrackEnded() const;
+
     bool AudioReady = false;
     // The track whose module was last loaded and started; 0 while none is (before the first
     // start, after a failed load, after Stop).
     int32_t PlayingTrack = 0;
     bool Paused = false;
+    // The track queued to follow PlayingTrack; 0 while none is.
+    int32_t QueuedTrack = 0;
     // The volume last set, exactly as set (after clamping): 1 at start-up.
     double Volume = 1.0;
 

@@ -57,6 +57,7 @@ ModuleMixer::ModuleMixer(std::unique_ptr<Impl> impl, const MixerOptions& options
     : impl_(std::move(impl)),
       rate_(options.rate),
       ramp_(options.ramp),
+      loop_(options.loop),
       ramp_frames_(std::max(1, options.rate * kRampMilliseconds / 1000)) {}
 
 ModuleMixer::~ModuleMixer() = default;
@@ -95,6 +96,21 @@ void ModuleMixer::EndAtPassEnd() {
         impl_->module().set_repeat_count(0);
         impl_->module().ctl_set_text("play.at_end", "stop");
         end_fade_ = true;
+    } catch (...) {
+        // the song keeps the ending it had
+    }
+}
+
+void ModuleMixer::SetLoop(bool loop) {
+    loop_ = loop;
+    if (!loop) {
+        EndAtPassEnd();
+        return;
+    }
+    try {
+        impl_->module().set_repeat_count(-1);
+        impl_->module().ctl_set_text("play.at_end", "fadeout");  // libopenmpt's own default
+        end_fade_ = false;
     } catch (...) {
         // the song keeps the ending it had
     }

@@ -82,6 +82,11 @@ class ModuleMixer {
     // fade after the end is not played) and with its last ramp-length of frames fading out, so
     // that another song can follow at the next frame without a gap or a click.
     void EndAtPassEnd();
+    // What the song does at the end of its pass from now on: go on from its restart position
+    // (true), or end there as EndAtPassEnd makes it. Undoes an EndAtPassEnd either way.
+    void SetLoop(bool loop);
+    // The last SetLoop, or the load's loop option before any.
+    bool Loops() const { return loop_; }
 
     // Fills `frame_count` interleaved stereo frames (2 * frame_count samples): the music while
     // playing, zeros before Start, while paused and after the end. Returns how many of them lie
@@ -102,6 +107,7 @@ class ModuleMixer {
     std::unique_ptr<Impl> impl_;  // the decoded module and its log sink
     int rate_;
     bool ramp_;
+    bool loop_;  // what the song does at its pass's end when nothing is queued behind it
     int ramp_frames_;
     int gain_ = 0;  // 0..ramp_frames_: the ramp's position; full volume at ramp_frames_
     Phase phase_ = Phase::kIdle;

@@ -119,6 +119,25 @@ bool MusicPlayer::Queue(std::span<const std::byte> bytes, uint32_t flags) {
     return true;  // the replaced and spent modules are freed here, outside the lock
 }
 
+bool MusicPlayer::Unqueue() {
+    std::unique_ptr<ModuleMixer> dropped;
+    {
+        std::lock_guard lock(mix_mutex_);
+        if (!queued_) return false;
+        dropped = std::move(queued_);
+        mixer_->SetLoop(mixer_->Loops());  // back to its own ending
+    }
+    return true;  // freed here, outside the lock
+}
+
+bool MusicPlayer::SetLoop(bool loop) {
+    std::lock_guard lock(mix_mutex_);
+    if (!mixer_ || mixer_->Finished()) return false;
+    mixer_->SetLoop(loop);
+    if (queued_) mixer_->EndAtPassEnd();
+    return true;
+}
+
 bool MusicPlayer::HasQueued() {
     std::lock_guard lock(mix_mutex_);
     return queued_ != nullptr;

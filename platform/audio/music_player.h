@@ -62,6 +62,13 @@ class MusicPlayer {
     // more and the queued one starts at the next frame. False, and nothing changes, when no
     // module is loaded or the bytes are not a playable module.
     bool Queue(std::span<const std::byte> bytes, uint32_t flags);
+    // Drops the queued module while it waits; the loaded one then ends or loops as its loop
+    // setting says. False when none waits (none was queued, or it has started).
+    bool Unqueue();
+    // Sets whether the loaded module goes on from its restart position at the end of its song
+    // (ModuleMixer::SetLoop); a module queued behind it still follows at that end. False when
+    // none is loaded or its song has ended.
+    bool SetLoop(bool loop);
     // True while a queued module waits for the loaded one to end.
     bool HasQueued();
     // True from Play until the loaded module ends or is released; also while it is paused.

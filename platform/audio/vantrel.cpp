@@ -133,6 +133,16 @@ int32_t VANTREL_MusicQueued(void) {
     return player && player->HasQueued() ? 1 : 0;
 }
 
+int32_t VANTREL_MusicUnqueue(void) {
+    std::lock_guard lock(api_mutex);
+    return player && player->Unqueue() ? 1 : 0;
+}
+
+int32_t VANTREL_MusicSetLoop(int32_t loop) {
+    std::lock_guard lock(api_mutex);
+    return player && player->SetLoop(loop != 0) ? 1 : 0;
+}
+
 int32_t VANTREL_MusicPlaying(void) {
     std::lock_guard lock(api_mutex);
     return player && player->Playing() ? 1 : 0;

@@ -112,6 +112,19 @@ VANTREL_API int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, u
  * (or when none is queued). */
 VANTREL_API int32_t VANTREL_MusicQueued(void);
 
+/* Drops the queued module while it waits for the loaded one to end; the loaded module then
+ * loops or ends at the end of its song as it would have without the queue (its load flags, or
+ * the last VANTREL_MusicSetLoop). Returns nonzero when a queued module was dropped, 0 when none
+ * waited: none was queued, or it has started and is the loaded module now. */
+VANTREL_API int32_t VANTREL_MusicUnqueue(void);
+
+/* Sets what the loaded module does at the end of its song from now on: nonzero goes on from
+ * its restart position, as VANTREL_MUSIC_LOOP at load does; 0 ends it there, its last 10 ms
+ * faded out so that the end does not click (VANTREL_MusicPlaying then returns 0). A module
+ * queued behind it still starts at that end either way. Returns nonzero when set, 0 when no
+ * module is loaded or its song has ended. */
+VANTREL_API int32_t VANTREL_MusicSetLoop(int32_t loop);
+
 /* Returns nonzero from VANTREL_MusicPlay until the loaded module's song has ended (one that
  * does not loop) or the module is released, also while it is paused; 0 otherwise. */
 VANTREL_API int32_t VANTREL_MusicPlaying(void);

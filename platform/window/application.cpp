@@ -16,9 +16,13 @@ bool Application::RunOnePass() {
     }
     if (terminated_) return false;
     if (!window_seen_) {
-        // Nothing to show the frames to: rest until something happens. A pending repaint
-        // waits for the window to show again.
-        backend_.WaitEvent(event);
+        // Nothing to show the frames to: rest until something happens, or until the watch
+        // is due. A pending repaint waits for the window to show again.
+        if (!(on_watch_ && on_watch_())) {
+            backend_.WaitEvent(event);
+        } else if (!backend_.WaitEventTimeout(event, kWatchMilliseconds)) {
+            return true;
+        }
         Dispatch(event);
         return true;
     }
@@ -27,6 +31,7 @@ bool Application::RunOnePass() {
         if (paint_box_ != nullptr) backend_.Present(*paint_box_);
         return true;
     }
+    if (on_watch_) on_watch_();
     bool done = true;
     if (on_idle_) on_idle_(done);
     if (done && !repaint_pending_ && !terminated_) {

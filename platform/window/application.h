@@ -30,6 +30,14 @@ class Application {
     // blocked loop learns of that work from a Wake event, which ends the wait.
     void SetPassHandler(PassHandler handler) { on_pass_ = std::move(handler); }
 
+    // Work that goes on whether or not frames are drawn (continuous play following the music):
+    // runs on every pass that raises the idle event, just before it, and while the window is
+    // hidden on every pass before the loop rests; while it returns true, that rest lasts at most
+    // kWatchMilliseconds, so it runs at least that often.
+    using WatchHandler = std::function<bool()>;
+    static constexpr int kWatchMilliseconds = 200;
+    void SetWatchHandler(WatchHandler handler) { on_watch_ = std::move(handler); }
+
     // Asks for the paint box to be copied to the window once no other event is pending.
     void Invalidate() { repaint_pending_ = true; }
     // Ends the loop: what is still pending is handled, then the loop returns without
@@ -52,6 +60,7 @@ class Application {
     IdleHandler on_idle_;
     KeyDownHandler on_key_down_;
     PassHandler on_pass_;
+    WatchHandler on_watch_;
     bool repaint_pending_ = false;
     bool terminated_ = false;
     bool window_seen_ = true;

@@ -245,6 +245,21 @@ void SdlWindowBackend::WaitEvent(Event& event) {
     event = Event{Event::Type::Close};  // the event queue itself failed: end the loop
 }
 
+bool SdlWindowBackend::WaitEventTimeout(Event& event, int milliseconds) {
+    const uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(milliseconds);
+    SDL_Event sdl_event;
+    for (;;) {
+        if (wake_lost_.exchange(false)) {
+            event = Event{Event::Type::Wake};
+            return true;
+        }
+        const auto left = static_cast<int32_t>(deadline - SDL_GetTicks());
+        // SDL reports a timeout and a failed queue alike: both count as a timeout here.
+        if (left <= 0 || !SDL_WaitEventTimeout(&sdl_event, left)) return false;
+        if (Translate(sdl_event, event)) return true;
+    }
+}
+
 void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
     presenter_.Present(paint_box);
 }

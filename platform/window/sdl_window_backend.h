@@ -40,6 +40,7 @@ class SdlWindowBackend : public WindowBackend {
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;
+    bool WaitEventTimeout(Event& event, int milliseconds) override;
     void Present(paint::PaintBox32& paint_box) override;
     void ShowWarning(std::string_view text) override;
     int Left() const override;

@@ -38,6 +38,12 @@ void TestWindowBackend::WaitEvent(Event& event) {
     if (!PollEvent(event)) event = Event{Event::Type::Close};
 }
 
+bool TestWindowBackend::WaitEventTimeout(Event& event, int) {
+    if (PollEvent(event)) return true;
+    ++TimedOutWaits;
+    return false;
+}
+
 void TestWindowBackend::Present(paint::PaintBox32& paint_box) {
     ++PresentCount;
     LastPresented.assign(static_cast<std::size_t>(paint_box.Width()) * paint_box.Height(), 0);

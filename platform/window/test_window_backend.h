@@ -19,6 +19,8 @@ class TestWindowBackend : public WindowBackend {
     void SetCaption(std::string_view caption) override;
     bool PollEvent(Event& event) override;
     void WaitEvent(Event& event) override;
+    // On an empty queue the wait times out at once, counted in TimedOutWaits.
+    bool WaitEventTimeout(Event& event, int milliseconds) override;
     void Present(paint::PaintBox32& paint_box) override;
     void ShowWarning(std::string_view text) override;
     int Left() const override { return left_; }
@@ -36,6 +38,7 @@ class TestWindowBackend : public WindowBackend {
     std::vector<std::string> Warnings;
     std::vector<uint32_t> LastPresented;  // the paint box's area, row by row
     int PresentCount = 0;
+    int TimedOutWaits = 0;
     bool Created = false;
     bool Shown = false;
     std::string Caption;

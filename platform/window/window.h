@@ -67,6 +67,8 @@ class WindowBackend {
 
     virtual bool PollEvent(Event& event) = 0;  // false when nothing is pending
     virtual void WaitEvent(Event& event) = 0;  // blocks until an event arrives
+    // Blocks until an event arrives (true) or `milliseconds` have passed (false).
+    virtual bool WaitEventTimeout(Event& event, int milliseconds) = 0;
 
     // Copies the paint box's area to the window, paced to the display's refresh rate.
     virtual void Present(paint::PaintBox32& paint_box) = 0;

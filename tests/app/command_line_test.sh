@@ -32,6 +32,8 @@ cases=(
     "--scale 2              | 1 | err | vantrel-n-beeps: no display"
     "--scale=8              | 1 | err | vantrel-n-beeps: no display"
     "--scale 1 --scale 3    | 1 | err | vantrel-n-beeps: no display"
+    "--continuous           | 1 | err | vantrel-n-beeps: no display"
+    "--continuous=yes       | 2 | err | vantrel-n-beeps: unknown option '--continuous=yes'"
     "                       | 1 | err | vantrel-n-beeps: no display"
     "--                     | 1 | err | vantrel-n-beeps: no display"
     "--scale 2 --           | 1 | err | vantrel-n-beeps: no display"

@@ -9,6 +9,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -479,23 +480,102 @@ TEST_F(MprisBusTest, PositionLengthAndSeeksAreServedAndSeekedIsSignalled) {
     for (const auto& recorded : h.recorder.calls) EXPECT_NE(recorded.name, "MusicSetPosition");
 }
 
-TEST_F(MprisBusTest, QuitClosesAndUnsupportedCallsAreRefusedOrIgnored) {
+TEST_F(MprisBusTest, QuitClosesAndOpenUriIsRefused) {
     sd_bus_message* open = nullptr;
     sd_bus_message_new_method_call(desktop->bus_, &open, service->BusName().c_str(), kPath, kPlayer,
                                    "OpenUri");
     sd_bus_message_append(open, "s", "file:///elsewhere.mod");
     EXPECT_EQ(Call(kPlayer, "OpenUri", open), SD_BUS_ERROR_NOT_SUPPORTED);
-    sd_bus_message* seek = nullptr;
-    sd_bus_message_new_method_call(desktop->bus_, &seek, service->BusName().c_str(), kPath, kPlayer,
-                                   "Seek");
-    sd_bus_message_append(seek, "x", int64_t{5'000'000});
-    EXPECT_EQ(Call(kPlayer, "Seek", seek), "");
     EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), "Playing");
 
     EXPECT_EQ(Call(kRoot, "Raise"), "");
     EXPECT_FALSE(h.application.Terminated());
     EXPECT_EQ(Call(kRoot, "Quit"), "");
     EXPECT_TRUE(h.application.Terminated());
+}
+
+// LoopStatus and Shuffle are set over the bus, read back as set and announced once per change;
+// an unknown loop status is refused. Each setting reaches the track that plays (track 1).
+TEST_F(MprisBusTest, LoopStatusAndShuffleAreSetReadBackAndAnnounced) {
+    EXPECT_EQ(Property(kPlayer, "LoopStatus", "s"), "Track");
+    EXPECT_EQ(Property(kPlayer, "Shuffle", "b"), "false");
+    const struct {
+        const char* property;
+        const char* type;
+        const char* text;  // LoopStatus's value
+        int flag;          // Shuffle's value
+        const char* error;
+        const char* read_back;
+        bool announced;
+        const char* library_call;  // what the library is asked to do, or none
+    } cases[] = {
+        {"LoopStatus", "s", "Playlist", 0, "", "Playlist", true, "MusicQueue"},
+        {"LoopStatus", "s", "Playlist", 0, "", "Playlist", false, nullptr},
+        {"LoopStatus", "s", "Forever", 0, SD_BUS_ERROR_INVALID_ARGS, "Playlist", false, nullptr},
+        {"Shuffle", "b", nullptr, 1, "", "true", true, "MusicQueue"},
+        {"Shuffle", "b", nullptr, 1, "", "true", false, nullptr},
+        {"LoopStatus", "s", "None", 0, "", "None", true, "MusicSetLoop"},
+        {"Shuffle", "b", nullptr, 0, "", "false", true, nullptr},  // nothing queued in None
+        {"LoopStatus", "s", "Track", 0, "", "Track", true, "MusicSetLoop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + (c.text ? c.text : c.flag ? "on" : "off"));
+        h.recorder.calls.clear();
+        sd_bus_message* set = nullptr;
+        sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                       "org.freedesktop.DBus.Properties", "Set");
+        if (c.text != nullptr) {
+            sd_bus_message_append(set, "ssv", kPlayer, c.property, "s", c.text);
+        } else {
+            sd_bus_message_append(set, "ssv", kPlayer, c.property, "b", c.flag);
+        }
+        EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", set), c.error);
+        Settle();
+        EXPECT_EQ(Property(kPlayer, c.property, c.type), c.read_back);
+        EXPECT_EQ(desktop->TakeChanges(),
+                  c.announced ? std::set<std::string>{std::string(kPlayer) + "." + c.property}
+                              : std::set<std::string>{});
+        const auto names = h.recorder.Names();
+        if (c.library_call != nullptr) {
+            EXPECT_NE(std::find(names.begin(), names.end(), c.library_call), names.end());
+        }
+        EXPECT_EQ(std::count(names.begin(), names.end(), "MusicLoad"), 0) << "the track restarted";
+    }
+}
+
+// The track changes that continuous play makes by itself are announced like any other: the
+// metadata of the next track, and the cursor's Next and Previous.
+TEST_F(MprisBusTest, ContinuousPlaysTrackChangesAreAnnounced) {
+    sd_bus_message* set = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &set, service->BusName().c_str(), kPath,
+                                   "org.freedesktop.DBus.Properties", "Set");
+    sd_bus_message_append(set, "ssv", kPlayer, "LoopStatus", "s", "Playlist");
+    EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", set), "");
+    Settle();
+    desktop->TakeChanges();
+    h.recorder.ReachEnd();  // track 2, queued behind track 1, starts
+    std::set<std::string> changes;
+    EXPECT_TRUE(RunUntil([&] {
+        changes.merge(desktop->TakeChanges());
+        return !changes.empty();
+    }));
+    Settle();
+    changes.merge(desktop->TakeChanges());
+    EXPECT_EQ(changes, (std::set<std::string>{std::string(kPlayer) + ".Metadata",
+                                              std::string(kPlayer) + ".CanGoPrevious"}));
+    EXPECT_EQ(h.form->Audio.PlayingTrack, 2);
+    EXPECT_EQ(h.form->Tracks.SelectedTrack, 2);
+
+    // A seek past the end is the end of the track: on to track 3 at once.
+    sd_bus_message* seek = nullptr;
+    sd_bus_message_new_method_call(desktop->bus_, &seek, service->BusName().c_str(), kPath, kPlayer,
+                                   "Seek");
+    sd_bus_message_append(seek, "x", int64_t{120'000'000});
+    EXPECT_EQ(Call(kPlayer, "Seek", seek), "");
+    Settle();
+    EXPECT_EQ(h.form->Audio.PlayingTrack, 3);
+    EXPECT_EQ(h.form->Audio.QueuedTrack, 4);
+    EXPECT_EQ(desktop->TakeChanges(), (std::set<std::string>{std::string(kPlayer) + ".Metadata"}));
 }
 
 // The bus daemon stops reading (held by SIGSTOP) while 20,000 Down and Up presses change what

@@ -431,6 +431,86 @@ TEST_F(LibraryTest, PlayingEndsWithTheSongAndALoadDropsTheQueue) {
     EXPECT_EQ(VANTREL_MusicPlaying(), 0);
 }
 
+// What follows the end of a short looping song (blip, 0.24 s) once the calls after Play have
+// changed its ending: it loops on, or it ends and the device falls silent.
+struct EndingCase {
+    const char* name;
+    uint32_t flags;
+    bool queue;    // chords queued right after Play
+    int set_loop;  // -1: no VANTREL_MusicSetLoop call, else its argument (before any unqueue)
+    bool unqueue;  // VANTREL_MusicUnqueue after that; it must report the dropped module
+    bool loops;    // blip repeats over the 0.9 s watched; else it ends at 0.24 s in silence
+};
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class LibraryEndingTest : public LibraryTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(LibraryEndingTest, SetLoopAndUnqueueDecideWhatTheEndBrings) {
+    const EndingCase& c = GetParam();
+    const std::vector<uint8_t> blip = FixtureModule("blip");
+    const std::vector<uint8_t> chords = FixtureModule("chords");
+    constexpr size_t kWatched = kRate * 9 / 10;
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    ASSERT_NE(Load(blip, c.flags), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    if (c.queue) ASSERT_NE(Queue(chords), 0);
+    if (c.set_loop >= 0) EXPECT_NE(VANTREL_MusicSetLoop(c.set_loop), 0);
+    if (c.unqueue) {
+        EXPECT_NE(VANTREL_MusicUnqueue(), 0);
+        EXPECT_EQ(VANTREL_MusicQueued(), 0);
+    }
+    EXPECT_EQ(VANTREL_MusicUnqueue(), 0) << "nothing waits any more";
+    ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kWatched));
+    EXPECT_EQ(VANTREL_MusicPlaying() != 0, c.loops);
+    if (!c.loops) EXPECT_EQ(VANTREL_MusicSetLoop(1), 0) << "the song has ended";
+    VANTREL_Free();
+
+    const Frames out = ReadFrames(output_);
+    // Looping, the whole watch is libopenmpt's looping render: the queued module never came.
+    const size_t compared = c.loops ? kWatched - kRampFrames : kRate / 5;
+    const auto start =
+        FindStart(out, RenderReference(blip, c.loops, kWatched), played_from, compared);
+    ASSERT_TRUE(start) << "blip did not play as expected";
+    const Frames tail(out.begin() + 2 * (*start + kRate * 6 / 10),
+                      out.begin() + 2 * (*start + kWatched));
+    EXPECT_EQ(AllSilent(tail), !c.loops);
+    EXPECT_LE(MaxStep(out), MaxStep(RenderReference(blip, true, kWatched)) +
+                                32768 / static_cast<int>(kRampFrames) + 1)
+        << "the end clicked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, LibraryEndingTest,
+    ::testing::Values(EndingCase{"loop_off", kLoadFlags, false, 0, false, false},
+                      EndingCase{"loop_on", VANTREL_MUSIC_RAMP, false, 1, false, true},
+                      EndingCase{"unqueued_loops_again", kLoadFlags, true, -1, true, true},
+                      EndingCase{"unqueued_after_loop_off", kLoadFlags, true, 0, true, false},
+                      EndingCase{"unqueued_without_loop_flag", VANTREL_MUSIC_RAMP, true, -1, true,
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the queued module has started, there is nothing to unqueue, and SetLoop applies to it.
+TEST_F(LibraryTest, UnqueueAfterTheQueuedModuleStartedDropsNothing) {
+    const std::vector<uint8_t> blip = FixtureModule("blip");
+    EXPECT_EQ(VANTREL_MusicUnqueue(), 0) << "no Init";
+    EXPECT_EQ(VANTREL_MusicSetLoop(0), 0) << "no Init";
+    ASSERT_NE(VANTREL_Init(-1, kRate, 0), 0);
+    EXPECT_EQ(VANTREL_MusicSetLoop(0), 0) << "nothing loaded";
+    ASSERT_NE(Load(blip), 0);
+    const size_t played_from = FramesIn(output_);
+    ASSERT_NE(VANTREL_MusicPlay(), 0);
+    ASSERT_NE(Queue(blip), 0);
+    ASSERT_TRUE(WaitForFrames(output_, played_from + 2 * kStartSlack + kRate / 2));
+    EXPECT_EQ(VANTREL_MusicQueued(), 0);
+    EXPECT_EQ(VANTREL_MusicUnqueue(), 0);
+    EXPECT_NE(VANTREL_MusicSetLoop(0), 0);
+    const size_t set_at = FramesIn(output_);
+    ASSERT_TRUE(WaitForFrames(output_, set_at + 2 * kStartSlack + kRate / 2));
+    EXPECT_EQ(VANTREL_MusicPlaying(), 0) << "the second blip looped on";
+}
+
 // The samples at `volume` (0 to VANTREL_VOLUME_FULL), scaled as the library scales them.
 Frames AtVolume(Frames frames, int32_t volume) {
     for (int16_t& sample : frames)

@@ -65,3 +65,26 @@ int32_t VANTREL_MusicSetPosition(int32_t milliseconds) {
     Log("MusicSetPosition");
     return 0;
 }
+int32_t VANTREL_MusicQueue(int32_t in_memory, const void* address, uint32_t length,
+                           uint32_t offset, uint32_t flags) {
+    (void)in_memory, (void)address, (void)length, (void)offset, (void)flags;
+    Log("MusicQueue");
+    return 0;
+}
+int32_t VANTREL_MusicQueued(void) {
+    Log("MusicQueued");
+    return 0;
+}
+int32_t VANTREL_MusicUnqueue(void) {
+    Log("MusicUnqueue");
+    return 0;
+}
+int32_t VANTREL_MusicSetLoop(int32_t loop) {
+    (void)loop;
+    Log("MusicSetLoop");
+    return 0;
+}
+int32_t VANTREL_MusicPlaying(void) {
+    Log("MusicPlaying");
+    return 0;
+}

@@ -36,6 +36,16 @@ class RecordingAudioLibrary {
     int32_t position_ms = 0;
     int32_t length_ms = 60'000;
 
+    // The queue of continuous play, as the library keeps it: whether a module waits behind the
+    // loaded one, whether the loaded one loops, and whether it plays (from Play to its end).
+    int32_t queue_result = 1;
+    bool queued = false;
+    bool loops = false;
+    bool playing = false;
+    // The loaded module's song reaches its end: a queued module starts (and is the loaded one),
+    // else a module that does not loop stops playing.
+    void ReachEnd();
+
     std::vector<RecordedCall> calls;
     // Extra entries that the caller may append in its own order (e.g. display changes).
     void Note(std::string name) { calls.push_back({std::move(name), {}}); }

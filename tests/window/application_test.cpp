@@ -139,6 +139,25 @@ TEST(ApplicationTest, ShownAgainRepaintsThenDrawsOn) {
     EXPECT_TRUE(loop.application.WindowSeen());
 }
 
+// The watch runs before every frame, and while the window is hidden on every pass: a watch
+// that asks for more keeps a hidden loop from resting longer than the limit, one that does not
+// lets it rest until the next event.
+TEST(ApplicationTest, WatchRunsBeforeFramesAndKeepsAHiddenLoopAwake) {
+    Loop loop;
+    int wanted_looks = 4;
+    loop.application.SetWatchHandler([&] {
+        loop.trace.push_back("watch");
+        return --wanted_looks > 0;
+    });
+    loop.Run(1);
+    loop.backend.Pending = {Event(Event::Type::Hidden)};
+    loop.Run(6);
+    EXPECT_EQ(loop.trace,
+              (std::vector<std::string>{"watch", "frame", "watch", "watch", "watch", "end"}));
+    EXPECT_EQ(loop.backend.TimedOutWaits, 2) << "the rests with a limit";
+    EXPECT_EQ(loop.backend.PresentCount, 0);
+}
+
 TEST(ApplicationTest, RepaintCopiesThePaintBox) {
     Loop loop;
     loop.paint_box.Buffer().Clear(0xFF123456);
