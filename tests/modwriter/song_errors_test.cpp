@@ -115,6 +115,9 @@ const BrokenSource kBroken[] = {
     {"unknown wave", kHead + "instrument 2\n  wave sinus\n", 11, "wave must be sine"},
     {"rate above the disk's output rate", kHead + "instrument 2\n  rate 48000\n", 11,
      "rate must be a number from 2000 to 44100"},
+    // Half the highest rate: `lowpass` once took cutoffs to 48000 Hz where `filter` stopped.
+    {"low-pass cutoff above any sample's band", kHead + "instrument 2\n  lowpass 100 30000 1\n", 11,
+     "end cutoff must be a number from 20 to 22050 Hz"},
     {"envelope ticks go back", kHead + "instrument 2\n  volume-envelope 0:64 10:32 5:0\n", 11,
      "ticks must increase"},
     {"sustain point beyond the envelope",

@@ -1,9 +1,10 @@
-// The 14 embedded modules have the formats, channel counts and frequency tables of the disk's
-// track table, read straight from the module headers.
+// Every embedded module keeps its track's contract (format, channel count, frequency table),
+// read straight from the module headers; the IT stores its samples compressed, in both depths.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "assets/track_contract.h"
 #include "music/track_table.h"
 
 namespace vantrel::music {
@@ -35,37 +36,26 @@ void CheckItSamples(const assets::EmbeddedModule& module, bool& has8, bool& has1
     }
 }
 
-struct Expected {
-    int track;
-    const char* format;
-    int channels;
-    bool linear;  // XM frequency table
-};
-
-TEST(TrackModulesTest, EveryTrackHasItsFormatAndChannels) {
-    const std::vector<Expected> table{
-        {1, "xm", 8, true},  {2, "it", 11, true}, {3, "xm", 16, true},  {4, "xm", 16, true},
-        {5, "xm", 18, true}, {6, "xm", 16, true}, {7, "xm", 16, true},  {8, "xm", 4, true},
-        {9, "xm", 4, true},  {10, "xm", 4, true}, {11, "xm", 4, false}, {12, "xm", 4, true},
-        {13, "xm", 4, true}, {14, "xm", 4, true},
-    };
+TEST(TrackModulesTest, EveryTrackKeepsItsContract) {
     TrackTable tracks;
-    for (const auto& want : table) {
-        SCOPED_TRACE(want.track);
-        const assets::EmbeddedModule module = tracks.Module(want.track);
+    for (int track = 1; track <= kTrackCount; ++track) {
+        SCOPED_TRACE(track);
+        const assets::TrackContract& want = assets::kTrackContracts[track - 1];
+        const assets::EmbeddedModule module = tracks.Module(track);
         ASSERT_NE(module.data, nullptr) << "no module for this track";
-        ASSERT_STREQ(module.extension, want.format);
+        ASSERT_EQ(module.extension, want.format);
         const unsigned char* bytes = module.data;
-        if (std::strcmp(want.format, "xm") == 0) {
+        if (want.format == "xm") {
             ASSERT_GT(module.size, 80u);
             EXPECT_EQ(std::memcmp(bytes, "Extended Module: ", 17), 0);
             EXPECT_EQ(Le16(bytes + 58), 0x0104);
             EXPECT_EQ(Le16(bytes + 68), want.channels);
-            EXPECT_EQ((Le16(bytes + 74) & 1) != 0, want.linear);
+            EXPECT_EQ((Le16(bytes + 74) & 1) != 0, want.linear_frequencies);
         } else {
             ASSERT_GT(module.size, 0xC0u);
             EXPECT_EQ(std::memcmp(bytes, "IMPM", 4), 0);
             EXPECT_NE(Le16(bytes + 0x2C) & 4, 0) << "instrument mode";
+            EXPECT_EQ((Le16(bytes + 0x2C) & 8) != 0, want.linear_frequencies);
             // A channel is enabled when its pan entry lacks the disabled bit (128 and up).
             int enabled = 0;
             for (int c = 0; c < 64; ++c) enabled += bytes[0x40 + c] < 128;

@@ -1,8 +1,10 @@
-// Small sound-making parts the synthesiser builds its instruments from: seeded white noise and
-// the shared resonant two-pole filter (low-, high- or band-pass) whose cutoff may move from
-// frame to frame. Deterministic; each object holds its own state; no threading.
+// Small sound-making parts the synthesiser builds its instruments from: seeded white noise, the
+// shared resonant two-pole filter (low-, high- or band-pass) whose cutoff may move from frame
+// to frame, and the oscillators' phase step. Deterministic; each object holds its own state;
+// no threading.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "tools/dsp/biquad.h"
@@ -23,5 +25,12 @@ class Noise {
 };
 
 using dsp::ResonantFilter;
+
+// Moves an oscillator's phase, counted in cycles, on by `step` and keeps it within 0..1, so
+// that a long sample loses no precision to a growing phase.
+inline void AdvancePhase(double& phase, double step) {
+    phase += step;
+    phase -= std::floor(phase);
+}
 
 }  // namespace vantrel::modwriter

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <numbers>
 
 #include "tools/modwriter/oscillator.h"
@@ -81,9 +82,128 @@ std::vector<double> Decimate(const std::vector<double>& high, size_t factor, siz
     return out;
 }
 
+double Seconds(size_t frame, double rate) {
+    return static_cast<double>(frame) / rate;
+}
+
+// A sine that falls in pitch from `from` to `to` Hz along an exponential glide of `glide`
+// seconds, then holds; and a drumstick's or beater's click of level `click` over it: bright
+// noise (differenced white noise) that dies within a few milliseconds.
+std::vector<double> FallingSine(double from, double to, double glide, double click, double rate,
+                                size_t count, Noise& noise) {
+    constexpr double kClickSeconds = 0.01;
+    constexpr double kClickFall = 0.0015;  // time constant of the click's level
+    std::vector<double> out(count, 0.0);
+    double phase = 0.0;
+    for (size_t n = 0; n < count; ++n) {
+        const double f = from * std::pow(to / from, std::min(1.0, Seconds(n, rate) / glide));
+        out[n] = std::sin(kTwoPi * phase);
+        AdvancePhase(phase, f / rate);
+    }
+    double previous = 0.0;
+    for (size_t n = 0; n < count && Seconds(n, rate) < kClickSeconds; ++n) {
+        const double white = noise.Next();
+        out[n] += click * (white - previous) * std::exp(-Seconds(n, rate) / kClickFall);
+        previous = white;
+    }
+    return out;
+}
+
+// The kick: its `sweep`, or the classic fall from 160 to 50 Hz, with the beater's full click.
+std::vector<double> KickSource(const SampleRecipe& r, double rate, size_t count, Noise& noise) {
+    constexpr double kFromHz = 160.0, kToHz = 50.0, kGlideSeconds = 0.05;
+    if (r.sweep_from > 0) {
+        return FallingSine(r.sweep_from, r.sweep_to, r.sweep_time, r.click, rate, count, noise);
+    }
+    return FallingSine(kFromHz, kToHz, kGlideSeconds, r.click, rate, count, noise);
+}
+
+// The tom: its `sweep`, or a short way down onto its note, with a stick's softer click.
+std::vector<double> TomSource(const SampleRecipe& r, double hz, double rate, size_t count,
+                              Noise& noise) {
+    constexpr double kStartRatio = 1.6;  // of the note: the head's pitch when first struck
+    constexpr double kGlideSeconds = 0.08;
+    constexpr double kClickShare = 0.5;  // of the kick's click at the same setting
+    const double click = kClickShare * r.click;
+    if (r.sweep_from > 0) {
+        return FallingSine(r.sweep_from, r.sweep_to, r.sweep_time, click, rate, count, noise);
+    }
+    return FallingSine(kStartRatio * hz, hz, kGlideSeconds, click, rate, count, noise);
+}
+
+// The snare: a drum-head tone of two modes, band-passed noise for the wires, and a snap of
+// high-passed noise at the hit.
+std::vector<double> SnareSource(const SampleRecipe& r, double hz, double rate, size_t count,
+                                Noise& noise) {
+    constexpr double kWiresLevel = 0.8, kWiresFall = 0.15;  // when `noise` gives none
+    constexpr double kWiresHz = 3500.0, kSnapHz = 6000.0;
+    constexpr double kHighestCutoff = 0.4;  // of the rate: under the Nyquist frequency at low rates
+    constexpr double kFilterQ = 0.7;
+    constexpr double kWiresGain = 2.0;  // makes up what the band-pass takes from white noise
+    constexpr double kSnapFall = 0.004;
+    // The head's second mode, above its fundamental, and its level beside it.
+    constexpr double kModeRatio = 1.6, kModeLevel = 0.6;
+    const double noise_level = r.noise_mix > 0 ? r.noise_mix : kWiresLevel;
+    const double noise_decay = r.noise_decay > 0 ? r.noise_decay : kWiresFall;
+    ResonantFilter wires(FilterType::kBandPass, rate, kFilterQ);
+    wires.SetCutoff(std::min(kWiresHz, kHighestCutoff * rate));
+    ResonantFilter snap(FilterType::kHighPass, rate, kFilterQ);
+    snap.SetCutoff(std::min(kSnapHz, kHighestCutoff * rate));
+    std::vector<double> out(count, 0.0);
+    for (size_t n = 0; n < count; ++n) {
+        const double t = Seconds(n, rate);
+        const double tone =
+            std::sin(kTwoPi * hz * t) + kModeLevel * std::sin(kTwoPi * kModeRatio * hz * t);
+        const double white = noise.Next();
+        out[n] = r.tone_level * tone * std::exp(-t / r.tone_decay) +
+                 noise_level * wires.Process(white) * kWiresGain * std::exp(-t / noise_decay) +
+                 r.snap * snap.Process(white) * std::exp(-t / kSnapFall);
+    }
+    return out;
+}
+
 // The six square partials of a metallic hat or cymbal, as multiples of the base frequency:
 // no two in a simple ratio, so the sum has no pitch.
 constexpr double kMetalRatios[] = {1.0, 1.4827, 1.8003, 2.5460, 2.6303, 3.8967};
+
+// Hats and cymbals: the partials at equal level, each from a random phase; a partial that
+// would lie near the Nyquist frequency is left out rather than folded back.
+std::vector<double> MetalSource(double hz, double rate, size_t count, Noise& noise) {
+    constexpr double kHighestPartial = 0.45;  // of the rate
+    constexpr double kPartials = static_cast<double>(std::size(kMetalRatios));
+    SampleRecipe square;
+    square.wave = Wave::kPulse;
+    std::vector<double> out(count, 0.0);
+    for (double ratio : kMetalRatios) {
+        const double f = hz * ratio;
+        if (f >= kHighestPartial * rate) continue;
+        const std::vector<double> table = CycleTable(square, f, rate);
+        double phase = 0.5 + 0.5 * noise.Next();
+        for (size_t n = 0; n < count; ++n) {
+            out[n] += ReadCycle(table, phase) / kPartials;
+            AdvancePhase(phase, f / rate);
+        }
+    }
+    return out;
+}
+
+// The clap: hands that do not meet at once, `bursts` short bursts of noise `burst_spacing`
+// apart, the last of them ringing on as the room's tail.
+std::vector<double> ClapSource(const SampleRecipe& r, double rate, size_t count, Noise& noise) {
+    constexpr double kBurstFalls = 3.0;  // time constants of a burst's fall in one spacing
+    constexpr double kTailFall = 0.08;
+    const int bursts = std::max(1, r.bursts);
+    std::vector<double> out(count, 0.0);
+    for (size_t n = 0; n < count; ++n) {
+        const double t = Seconds(n, rate);
+        const int burst = std::min(bursts - 1, static_cast<int>(t / r.burst_spacing));
+        const double since = t - burst * r.burst_spacing;
+        const double level = burst < bursts - 1 ? std::exp(-since / (r.burst_spacing / kBurstFalls))
+                                                : std::exp(-since / kTailFall);
+        out[n] = noise.Next() * level;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -91,8 +211,11 @@ double EnvelopeLevel(double attack, double decay, double sustain, double t) {
     if (t < attack) return t / attack;
     t -= attack;
     if (decay <= 0.0 || t >= decay) return sustain;
-    const double k = std::exp(-4.6 * t / decay) - std::exp(-4.6);
-    return sustain + (1.0 - sustain) * k / (1.0 - std::exp(-4.6));
+    // The fall is e^-(kDecayFall t / decay), shifted and scaled to go from 1 to 0 over the
+    // decay; e^-4.6 is 0.01, so the bare exponential would stand 40 dB down at its end.
+    constexpr double kDecayFall = 4.6;
+    const double k = std::exp(-kDecayFall * t / decay) - std::exp(-kDecayFall);
+    return sustain + (1.0 - sustain) * k / (1.0 - std::exp(-kDecayFall));
 }
 
 std::vector<double> StringSource(const SampleRecipe& r, double hz, double rate, size_t count,
@@ -167,8 +290,7 @@ std::vector<double> FmOperatorSource(const SampleRecipe& r, double hz, double ra
             const double y = wave * level;
             before_last[k] = last[k];
             last[k] = wave;
-            phase[k] += op.ratio * hz / high_rate;
-            phase[k] -= std::floor(phase[k]);
+            AdvancePhase(phase[k], op.ratio * hz / high_rate);
             // The last operator always sounds; the others modulate the next unless they sound.
             if (op.carrier || k + 1 == ops) {
                 sum += y;
@@ -198,8 +320,7 @@ std::vector<double> UnisonSource(const SampleRecipe& r, double hz, double rate, 
         double x = 0.0;
         for (int v = 0; v < voices; ++v) {
             x += ReadCycle(table, phase[v]);
-            phase[v] += step[v];
-            phase[v] -= std::floor(phase[v]);
+            AdvancePhase(phase[v], step[v]);
         }
         out[n] = x / voices;
     }
@@ -232,86 +353,20 @@ std::vector<double> NoiseSource(NoiseColour colour, size_t count, Noise& noise) 
 
 std::vector<double> DrumSource(const SampleRecipe& r, double hz, double rate, size_t count,
                                Noise& noise) {
-    std::vector<double> out(count, 0.0);
-    auto time = [rate](size_t n) { return static_cast<double>(n) / rate; };
     switch (r.wave) {
         case Wave::kKick:
-        case Wave::kTom: {
-            // A sine that falls in pitch; the kick from its sweep (or 160 to 50 Hz), the tom a
-            // little way down to its note.
-            const bool kick = r.wave == Wave::kKick;
-            const double from = r.sweep_from > 0 ? r.sweep_from : kick ? 160.0 : 1.6 * hz;
-            const double to = r.sweep_from > 0 ? r.sweep_to : kick ? 50.0 : hz;
-            const double glide = r.sweep_from > 0 ? r.sweep_time : kick ? 0.05 : 0.08;
-            double phase = 0.0;
-            for (size_t n = 0; n < count; ++n) {
-                const double f = from * std::pow(to / from, std::min(1.0, time(n) / glide));
-                out[n] = std::sin(kTwoPi * phase);
-                phase += f / rate;
-                phase -= std::floor(phase);
-            }
-            // The beater's click: a few milliseconds of bright noise.
-            const double click = kick ? r.click : 0.5 * r.click;
-            double previous = 0.0;
-            for (size_t n = 0; n < count && time(n) < 0.01; ++n) {
-                const double white = noise.Next();
-                out[n] += click * (white - previous) * std::exp(-time(n) / 0.0015);
-                previous = white;
-            }
-            break;
-        }
-        case Wave::kSnare: {
-            // A drum-head tone (two modes), band-passed noise for the wires, and a snap.
-            const double noise_level = r.noise_mix > 0 ? r.noise_mix : 0.8;
-            const double noise_decay = r.noise_decay > 0 ? r.noise_decay : 0.15;
-            ResonantFilter wires(FilterType::kBandPass, rate, 0.7);
-            wires.SetCutoff(std::min(3500.0, 0.4 * rate));
-            ResonantFilter snap(FilterType::kHighPass, rate, 0.7);
-            snap.SetCutoff(std::min(6000.0, 0.4 * rate));
-            for (size_t n = 0; n < count; ++n) {
-                const double t = time(n);
-                const double tone =
-                    std::sin(kTwoPi * hz * t) + 0.6 * std::sin(kTwoPi * 1.6 * hz * t);
-                const double white = noise.Next();
-                out[n] = r.tone_level * tone * std::exp(-t / r.tone_decay) +
-                         noise_level * wires.Process(white) * 2.0 * std::exp(-t / noise_decay) +
-                         r.snap * snap.Process(white) * std::exp(-t / 0.004);
-            }
-            break;
-        }
-        case Wave::kMetal: {
-            SampleRecipe square;
-            square.wave = Wave::kPulse;
-            for (double ratio : kMetalRatios) {
-                const double f = hz * ratio;
-                if (f >= 0.45 * rate) continue;
-                const std::vector<double> table = CycleTable(square, f, rate);
-                double phase = 0.5 + 0.5 * noise.Next();
-                for (size_t n = 0; n < count; ++n) {
-                    out[n] += ReadCycle(table, phase) / 6.0;
-                    phase += f / rate;
-                    phase -= std::floor(phase);
-                }
-            }
-            break;
-        }
-        case Wave::kClap: {
-            // Hands that do not meet at once: short bursts, then the room's tail.
-            const int bursts = std::max(1, r.bursts);
-            for (size_t n = 0; n < count; ++n) {
-                const double t = time(n);
-                const int burst = std::min(bursts - 1, static_cast<int>(t / r.burst_spacing));
-                const double since = t - burst * r.burst_spacing;
-                const double level = burst < bursts - 1 ? std::exp(-since / (r.burst_spacing / 3.0))
-                                                        : std::exp(-since / 0.08);
-                out[n] = noise.Next() * level;
-            }
-            break;
-        }
+            return KickSource(r, rate, count, noise);
+        case Wave::kTom:
+            return TomSource(r, hz, rate, count, noise);
+        case Wave::kSnare:
+            return SnareSource(r, hz, rate, count, noise);
+        case Wave::kMetal:
+            return MetalSource(hz, rate, count, noise);
+        case Wave::kClap:
+            return ClapSource(r, rate, count, noise);
         default:
-            break;
+            return std::vector<double>(count, 0.0);
     }
-    return out;
 }
 
 }  // namespace vantrel::modwriter

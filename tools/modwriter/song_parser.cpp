@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
+
+#include "tools/modwriter/number_settings.h"
 
 namespace vantrel::modwriter {
 namespace {
@@ -24,11 +30,26 @@ struct Line {
 
 constexpr size_t kMaxOperators = 6;
 
+// Filter cutoffs: the highest is half the highest synthesis rate, above which no rendered
+// sample holds anything to filter.
+constexpr double kLowestCutoff = 20.0;
+constexpr double kHighestCutoff = 22050.0;
+constexpr double kShortestSweep = 0.001, kLongestSweep = 10.0;  // of a cutoff, in seconds
+
+// The entries of the number setting `key`, for every format; empty when `key` is no such setting.
+std::span<const NumberSetting> NumberEntries(std::string_view key) {
+    const std::span<const NumberSetting> all = NumberSettings();
+    auto first =
+        std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.keyword == key; });
+    auto last = std::find_if(first, all.end(), [&](const auto& e) { return e.keyword != key; });
+    return {first, last};
+}
+
 bool IsSongSetting(const std::string& key) {
-    static const char* keys[] = {"format",        "title",      "channels",   "frequencies",
-                                 "speed",         "tempo",      "orders",     "restart",
-                                 "global-volume", "mix-volume", "separation", "channel-pan"};
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+    static const char* keys[] = {"format", "title", "frequencies", "orders", "channel-pan"};
+    const std::span<const NumberSetting> numbers = NumberEntries(key);
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) ||
+           (!numbers.empty() && IsSongField(numbers.front().field));
 }
 
 // Source text repeated in a message, cut short so that a runaway word (a file that is no song,
@@ -114,8 +135,14 @@ class Parser {
     enum class Section { kHeader, kInstrument, kPattern };
 
     [[noreturn]] void Fail(const std::string& what) const { throw SongError(line_.number, what); }
-    long Int(size_t index, long lo, long hi, const char* what) const;
-    double Real(size_t index, double lo, double hi, const char* what) const;
+    long Int(size_t index, long lo, long hi, const char* what, const char* unit = "") const;
+    double Real(size_t index, double lo, double hi, const char* what, const char* unit = "") const;
+    double Number(size_t index, const NumberSetting& entry) const;
+    double Cutoff(size_t index, const char* what) const {
+        return Real(index, kLowestCutoff, kHighestCutoff, what, "Hz");
+    }
+    std::span<const NumberSetting> ForThisFormat(std::span<const NumberSetting> entries) const;
+    void ReadNumbers(std::span<const NumberSetting> entries);
     const std::string& Word(size_t index, const char* what) const;
     void ExpectArgs(size_t lo, size_t hi) const;
     std::string NameArgument(size_t from) const;
@@ -126,7 +153,7 @@ class Parser {
     void StartInstrument();
     void StartPattern();
     SampleRecipe& Recipe();
-    bool ModelSetting(SampleRecipe& r) const;
+    void OperatorLine(SampleRecipe& r) const;
     Envelope ParseEnvelope(int max_value) const;
     Cell ParseCell(std::string_view text) const;
     void Finish();
@@ -157,26 +184,84 @@ size_t SampleBytes(const SampleRecipe& r) {
     return static_cast<size_t>(frames) * (r.sixteen_bit ? 2 : 1);
 }
 
-long Parser::Int(size_t index, long lo, long hi, const char* what) const {
+// " Hz" after a range, or nothing for a number without a unit.
+std::string UnitSuffix(const char* unit) {
+    return *unit ? std::string(" ") + unit : std::string();
+}
+
+long Parser::Int(size_t index, long lo, long hi, const char* what, const char* unit) const {
     if (index >= line_.tokens.size()) Fail(std::string("missing ") + what);
     auto v = ToInt(line_.tokens[index].text);
     if (!v || *v < lo || *v > hi) {
         Fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-             std::to_string(hi) + ", not '" + Clip(line_.tokens[index].text) + "'");
+             std::to_string(hi) + UnitSuffix(unit) + ", not '" + Clip(line_.tokens[index].text) +
+             "'");
     }
     return *v;
 }
 
-double Parser::Real(size_t index, double lo, double hi, const char* what) const {
+double Parser::Real(size_t index, double lo, double hi, const char* what, const char* unit) const {
     if (index >= line_.tokens.size()) Fail(std::string("missing ") + what);
     auto v = ToReal(line_.tokens[index].text);
     if (!v || *v < lo || *v > hi) {
         char range[64];
         std::snprintf(range, sizeof range, "%g to %g", lo, hi);
-        Fail(std::string(what) + " must be a number from " + range + ", not '" +
+        Fail(std::string(what) + " must be a number from " + range + UnitSuffix(unit) + ", not '" +
              Clip(line_.tokens[index].text) + "'");
     }
     return *v;
+}
+
+// The number at `index`, read and checked as `entry` describes it.
+double Parser::Number(size_t index, const NumberSetting& entry) const {
+    if (IsWholeNumber(entry.field)) {
+        return static_cast<double>(Int(index, static_cast<long>(entry.lowest),
+                                       static_cast<long>(entry.highest), entry.what, entry.unit));
+    }
+    return Real(index, entry.lowest, entry.highest, entry.what, entry.unit);
+}
+
+// The run of entries that holds for this song's format; fails when the setting belongs to the
+// other format only.
+std::span<const NumberSetting> Parser::ForThisFormat(std::span<const NumberSetting> entries) const {
+    const Formats mine = song_.format == Format::kIt ? Formats::kIt : Formats::kXm;
+    const auto holds = [&](const NumberSetting& e) {
+        return e.formats == Formats::kBoth || e.formats == mine;
+    };
+    auto first = std::find_if(entries.begin(), entries.end(), holds);
+    if (first == entries.end()) {
+        Fail("'" + std::string(entries.front().keyword) + "' is for 'format " +
+             (mine == Formats::kIt ? "xm" : "it") + "' only");
+    }
+    auto last = std::find_if_not(first, entries.end(), holds);
+    return {first, last};
+}
+
+// Stores each number of the line in the field its entry names.
+void Parser::ReadNumbers(std::span<const NumberSetting> entries) {
+    const size_t required = static_cast<size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const NumberSetting& e) { return !e.optional; }));
+    ExpectArgs(required, entries.size());
+    for (size_t i = 1; i < line_.tokens.size(); ++i) {
+        const NumberSetting& entry = entries[i - 1];
+        const double value = Number(i, entry);
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, int Song::*>) {
+                    song_.*field = static_cast<int>(value);
+                } else if constexpr (std::is_same_v<Field, int Instrument::*>) {
+                    instrument_->*field = static_cast<int>(value);
+                } else if constexpr (std::is_same_v<Field, int SampleRecipe::*>) {
+                    Recipe().*field = static_cast<int>(value);
+                } else if constexpr (std::is_same_v<Field, uint32_t SampleRecipe::*>) {
+                    Recipe().*field = static_cast<uint32_t>(value);
+                } else {
+                    Recipe().*field = value;
+                }
+            },
+            entry.field);
+    }
 }
 
 const std::string& Parser::Word(size_t index, const char* what) const {
@@ -274,10 +359,6 @@ void Parser::HeaderLine() {
         if (song_.title.size() > max) {
             Fail("the title is longer than " + std::to_string(max) + " characters");
         }
-    } else if (key == "channels") {
-        ExpectArgs(1, 1);
-        song_.channels = it ? Int(1, 1, 64, "channels") : Int(1, 4, 32, "channels");
-        have_channels_ = true;
     } else if (key == "frequencies") {
         ExpectArgs(1, 1);
         const std::string& v = line_.tokens[1].text;
@@ -288,28 +369,13 @@ void Parser::HeaderLine() {
         } else {
             Fail("frequencies must be 'linear' or 'amiga', not '" + Clip(v) + "'");
         }
-    } else if (key == "speed") {
-        ExpectArgs(1, 1);
-        song_.speed = Int(1, 1, 31, "speed");
-    } else if (key == "tempo") {
-        ExpectArgs(1, 1);
-        song_.tempo = Int(1, 32, 255, "tempo");
-    } else if (key == "global-volume" || key == "mix-volume" || key == "separation" ||
-               key == "channel-pan") {
+    } else if (key == "channel-pan") {
         if (!it) Fail("'" + key + "' is for 'format it' only");
-        if (key == "channel-pan") {
-            ExpectArgs(1, 64);
-            song_.channel_pan.clear();
-            channel_pan_line_ = line_.number;
-            for (size_t i = 1; i < line_.tokens.size(); ++i) {
-                song_.channel_pan.push_back(Int(i, 0, 64, "channel pan"));
-            }
-        } else {
-            ExpectArgs(1, 1);
-            int v = Int(1, 0, 128, key.c_str());
-            if (key == "global-volume") song_.global_volume = v;
-            if (key == "mix-volume") song_.mix_volume = v;
-            if (key == "separation") song_.separation = v;
+        ExpectArgs(1, 64);
+        song_.channel_pan.clear();
+        channel_pan_line_ = line_.number;
+        for (size_t i = 1; i < line_.tokens.size(); ++i) {
+            song_.channel_pan.push_back(Int(i, 0, 64, "channel pan"));
         }
     } else if (key == "orders") {
         ExpectArgs(1, 256);
@@ -318,12 +384,16 @@ void Parser::HeaderLine() {
             song_.orders.push_back(Int(i, 0, 255, "pattern number"));
         }
         if (song_.orders.size() > 256) Fail("more than 256 orders");
-    } else if (key == "restart") {
-        ExpectArgs(1, 1);
-        song_.restart = Int(1, 0, 255, "restart position");
-        restart_line_ = line_.number;
-        if (it && song_.restart != 0) {
-            Fail("an IT song always restarts at order 0; use a Bxx jump instead");
+    } else if (const auto numbers = NumberEntries(key);
+               !numbers.empty() && IsSongField(numbers.front().field)) {
+        ReadNumbers(ForThisFormat(numbers));
+        // What a number implies beyond its field.
+        if (key == "channels") have_channels_ = true;
+        if (key == "restart") {
+            restart_line_ = line_.number;
+            if (it && song_.restart != 0) {
+                Fail("an IT song always restarts at order 0; use a Bxx jump instead");
+            }
         }
     } else {
         Fail("unknown setting '" + Clip(key) + "'");
@@ -430,11 +500,6 @@ void Parser::InstrumentLine() {
         ins.panning_envelope = ParseEnvelope(64);
         return;
     }
-    if (key == "fadeout") {
-        ExpectArgs(1, 1);
-        ins.fadeout = Int(1, 0, 4095, "fadeout");
-        return;
-    }
     if (key == "auto-vibrato") {
         ExpectArgs(4, 4);
         const std::string& t = line_.tokens[1].text;
@@ -466,24 +531,23 @@ void Parser::InstrumentLine() {
                                static_cast<int>(Int(3, 1, 16, "sample number")), line_.number});
         return;
     }
-    if (key == "nna" || key == "instrument-volume" || key == "instrument-pan") {
+    if (key == "nna") {
         if (!it) Fail("'" + key + "' is for 'format it' only");
         ExpectArgs(1, 1);
-        if (key == "nna") {
-            static const char* names[] = {"cut", "continue", "off", "fade"};
-            const std::string& v = line_.tokens[1].text;
-            auto at = std::find(std::begin(names), std::end(names), v);
-            if (at == std::end(names)) Fail("nna must be cut, continue, off or fade");
-            ins.nna = static_cast<int>(at - std::begin(names));
-        } else if (key == "instrument-volume") {
-            ins.global_volume = Int(1, 0, 128, "instrument volume");
-        } else {
-            ins.pan = Int(1, 0, 64, "instrument pan");
-        }
+        static const char* names[] = {"cut", "continue", "off", "fade"};
+        const std::string& v = line_.tokens[1].text;
+        auto at = std::find(std::begin(names), std::end(names), v);
+        if (at == std::end(names)) Fail("nna must be cut, continue, off or fade");
+        ins.nna = static_cast<int>(at - std::begin(names));
+        return;
+    }
+    // The instrument's numbers, and the current sample's.
+    if (const auto numbers = NumberEntries(key); !numbers.empty()) {
+        ReadNumbers(ForThisFormat(numbers));
         return;
     }
 
-    // Everything else shapes the current sample.
+    // Every other setting shapes the current sample.
     SampleRecipe& r = Recipe();
     if (key == "wave") {
         ExpectArgs(1, 2);
@@ -514,7 +578,7 @@ void Parser::InstrumentLine() {
         if (v == "square") r.pulse_width = 0.5;
         if (line_.tokens.size() == 3) {
             if (v == "pulse") {
-                r.pulse_width = Real(2, 0.01, 0.99, "pulse width");
+                r.pulse_width = Number(2, NumberEntries("width").front());
             } else if (v == "noise") {
                 const std::string& c = line_.tokens[2].text;
                 if (c == "white") {
@@ -530,40 +594,19 @@ void Parser::InstrumentLine() {
                 Fail("only 'wave pulse' takes a width and only 'wave noise' a colour");
             }
         }
-    } else if (key == "width") {
-        ExpectArgs(1, 1);
-        r.pulse_width = Real(1, 0.01, 0.99, "pulse width");
     } else if (key == "pitch") {
         ExpectArgs(1, 1);
         r.pitch = ParseNoteName(line_.tokens[1].text);
         if (!r.pitch) Fail("pitch must be a note such as C-5 or F#3");
-    } else if (key == "rate") {
-        ExpectArgs(1, 1);
-        r.rate = Real(1, 2000, 44100, "rate");
-    } else if (key == "length") {
-        ExpectArgs(1, 1);
-        r.length = Real(1, 0.001, 10, "length");
-    } else if (key == "attack") {
-        ExpectArgs(1, 1);
-        r.attack = Real(1, 0, 10, "attack");
-    } else if (key == "decay") {
-        ExpectArgs(1, 1);
-        r.decay = Real(1, 0, 10, "decay");
-    } else if (key == "sustain") {
-        ExpectArgs(1, 1);
-        r.sustain = Real(1, 0, 1, "sustain");
-    } else if (key == "release") {
-        ExpectArgs(1, 1);
-        r.release = Real(1, 0, 10, "release");
     } else if (key == "lowpass") {
         if (line_.tokens.size() != 2 && line_.tokens.size() != 4) {
             Fail("lowpass needs CUTOFF or CUTOFF END-CUTOFF SECONDS");
         }
         r.filter = FilterType::kLowPass;
-        r.filter_hz = Real(1, 20, 48000, "cutoff");
+        r.filter_hz = Cutoff(1, "cutoff");
         if (line_.tokens.size() == 4) {
-            r.filter_end_hz = Real(2, 20, 48000, "end cutoff");
-            r.filter_time = Real(3, 0.001, 10, "cutoff sweep time");
+            r.filter_end_hz = Cutoff(2, "end cutoff");
+            r.filter_time = Real(3, kShortestSweep, kLongestSweep, "cutoff sweep time", "s");
         }
     } else if (key == "filter") {
         if (line_.tokens.size() != 3 && line_.tokens.size() != 5) {
@@ -579,43 +622,18 @@ void Parser::InstrumentLine() {
         } else {
             Fail("filter type must be lowpass, highpass or bandpass, not '" + Clip(type) + "'");
         }
-        r.filter_hz = Real(2, 20, 22050, "cutoff");
+        r.filter_hz = Cutoff(2, "cutoff");
         r.filter_end_hz = 0.0;
         if (line_.tokens.size() == 5) {
-            r.filter_end_hz = Real(3, 20, 22050, "end cutoff");
-            r.filter_time = Real(4, 0.001, 10, "cutoff sweep time");
+            r.filter_end_hz = Cutoff(3, "end cutoff");
+            r.filter_time = Real(4, kShortestSweep, kLongestSweep, "cutoff sweep time", "s");
         }
-    } else if (ModelSetting(r)) {
-        // a setting of one of the instrument models or baked effects
-    } else if (key == "resonance") {
-        ExpectArgs(1, 1);
-        r.resonance = Real(1, 0.5, 20, "resonance");
-    } else if (key == "sweep") {
-        ExpectArgs(3, 3);
-        r.sweep_from = Real(1, 1, 20000, "start frequency");
-        r.sweep_to = Real(2, 1, 20000, "end frequency");
-        r.sweep_time = Real(3, 0.001, 10, "sweep time");
-    } else if (key == "fm") {
-        ExpectArgs(2, 3);
-        r.fm_ratio = Real(1, 0.125, 16, "modulator ratio");
-        r.fm_index = Real(2, 0, 32, "modulation index");
-        if (line_.tokens.size() == 4) r.fm_decay = Real(3, 0, 10, "index decay");
     } else if (key == "table") {
         ExpectArgs(2, 256);
         r.table.clear();
         for (size_t i = 1; i < line_.tokens.size(); ++i) {
             r.table.push_back(static_cast<int>(Int(i, -128, 127, "table value")));
         }
-    } else if (key == "noise") {
-        ExpectArgs(1, 2);
-        r.noise_mix = Real(1, 0, 1, "noise level");
-        if (line_.tokens.size() == 3) r.noise_decay = Real(2, 0, 10, "noise decay");
-    } else if (key == "seed") {
-        ExpectArgs(1, 1);
-        r.seed = static_cast<uint32_t>(Int(1, 1, 2147483647, "seed"));
-    } else if (key == "gain") {
-        ExpectArgs(1, 1);
-        r.gain = Real(1, 0, 1, "gain");
     } else if (key == "bits") {
         ExpectArgs(1, 1);
         const std::string& v = line_.tokens[1].text;
@@ -642,111 +660,47 @@ void Parser::InstrumentLine() {
             r.loop_end = static_cast<uint32_t>(Int(3, 1, 1 << 24, "loop end"));
             if (r.loop_end <= r.loop_start) Fail("the loop end must lie after the loop start");
         }
-    } else if (key == "volume") {
-        ExpectArgs(1, 1);
-        r.volume = Int(1, 0, 64, "volume");
-    } else if (key == "pan") {
-        ExpectArgs(1, 1);
-        r.pan = Int(1, 0, 255, "pan");
-    } else {
-        Fail("unknown instrument or sample setting '" + Clip(key) + "'");
-    }
-}
-
-// The settings of the string, FM operator, unison and drum models and of the baked effects;
-// false when the line holds none of them.
-bool Parser::ModelSetting(SampleRecipe& r) const {
-    const std::string& key = line_.tokens[0].text;
-    if (key == "ring") {
-        ExpectArgs(1, 1);
-        r.ring = Real(1, 0.01, 30, "ring time");
-    } else if (key == "brightness") {
-        ExpectArgs(1, 1);
-        r.brightness = Real(1, 0, 1, "brightness");
-    } else if (key == "pick") {
-        ExpectArgs(1, 1);
-        r.pick = Real(1, 0, 0.5, "pick position");
     } else if (key == "excite") {
         ExpectArgs(1, 1);
         const std::string& v = line_.tokens[1].text;
         if (v != "pluck" && v != "strike") Fail("excite must be pluck or strike");
         r.strike = v == "strike";
     } else if (key == "operator") {
-        if (line_.tokens.size() < 3) Fail("operator needs RATIO LEVEL, then options");
-        if (r.operators.size() >= kMaxOperators) {
-            Fail("a sample may have at most " + std::to_string(kMaxOperators) + " operators");
-        }
-        Operator op;
-        op.ratio = Real(1, 0.125, 32, "operator ratio");
-        op.level = Real(2, 0, 32, "operator level");
-        for (size_t i = 3; i < line_.tokens.size(); ++i) {
-            const std::string& option = line_.tokens[i].text;
-            if (option == "carrier") {
-                op.carrier = true;
-            } else if (option == "attack") {
-                op.attack = Real(++i, 0, 10, "operator attack");
-            } else if (option == "decay") {
-                op.decay = Real(++i, 0, 10, "operator decay");
-            } else if (option == "sustain") {
-                op.sustain = Real(++i, 0, 1, "operator sustain");
-            } else if (option == "feedback") {
-                op.feedback = Real(++i, 0, 4, "operator feedback");
-            } else {
-                Fail(
-                    "operator options are attack S, decay S, sustain L, feedback F and "
-                    "carrier, not '" +
-                    option + "'");
-            }
-        }
-        r.operators.push_back(op);
-    } else if (key == "unison") {
-        ExpectArgs(2, 2);
-        r.unison_voices = static_cast<int>(Int(1, 1, 16, "unison voices"));
-        r.unison_cents = Real(2, 0, 100, "unison spread in cents");
-    } else if (key == "click") {
-        ExpectArgs(1, 1);
-        r.click = Real(1, 0, 1, "click level");
-    } else if (key == "tone") {
-        ExpectArgs(2, 2);
-        r.tone_level = Real(1, 0, 1, "tone level");
-        r.tone_decay = Real(2, 0.001, 10, "tone decay");
-    } else if (key == "snap") {
-        ExpectArgs(1, 1);
-        r.snap = Real(1, 0, 1, "snap level");
-    } else if (key == "bursts") {
-        ExpectArgs(2, 2);
-        r.bursts = static_cast<int>(Int(1, 1, 8, "bursts"));
-        r.burst_spacing = Real(2, 0.002, 0.05, "burst spacing");
-    } else if (key == "drive") {
-        ExpectArgs(1, 1);
-        r.drive = Real(1, 0.1, 50, "drive");
-    } else if (key == "crush") {
-        ExpectArgs(1, 1);
-        r.crush_bits = static_cast<int>(Int(1, 1, 16, "crush bits"));
-    } else if (key == "decimate") {
-        ExpectArgs(1, 1);
-        r.decimate = static_cast<int>(Int(1, 1, 64, "decimation"));
-    } else if (key == "chorus") {
-        ExpectArgs(3, 3);
-        r.chorus_depth_ms = Real(1, 0, 10, "chorus depth in ms");
-        r.chorus_rate = Real(2, 0.01, 20, "chorus rate");
-        r.chorus_mix = Real(3, 0, 1, "chorus mix");
-    } else if (key == "echo") {
-        ExpectArgs(3, 3);
-        r.echo_delay = Real(1, 0.005, 2, "echo delay");
-        r.echo_feedback = Real(2, 0, 0.95, "echo feedback");
-        r.echo_mix = Real(3, 0, 1, "echo mix");
-    } else if (key == "reverb") {
-        ExpectArgs(2, 2);
-        r.reverb_size = Real(1, 0, 1, "reverb size");
-        r.reverb_mix = Real(2, 0, 1, "reverb mix");
-    } else if (key == "crossfade") {
-        ExpectArgs(1, 1);
-        r.crossfade = Real(1, 0, 2, "crossfade");
+        OperatorLine(r);
     } else {
-        return false;
+        Fail("unknown instrument or sample setting '" + Clip(key) + "'");
     }
-    return true;
+}
+
+// operator RATIO LEVEL [attack S] [decay S] [sustain L] [feedback F] [carrier]
+void Parser::OperatorLine(SampleRecipe& r) const {
+    if (line_.tokens.size() < 3) Fail("operator needs RATIO LEVEL, then options");
+    if (r.operators.size() >= kMaxOperators) {
+        Fail("a sample may have at most " + std::to_string(kMaxOperators) + " operators");
+    }
+    Operator op;
+    op.ratio = Real(1, 0.125, 32, "operator ratio");
+    op.level = Real(2, 0, 32, "operator level");
+    for (size_t i = 3; i < line_.tokens.size(); ++i) {
+        const std::string& option = line_.tokens[i].text;
+        if (option == "carrier") {
+            op.carrier = true;
+        } else if (option == "attack") {
+            op.attack = Real(++i, 0, 10, "operator attack", "s");
+        } else if (option == "decay") {
+            op.decay = Real(++i, 0, 10, "operator decay", "s");
+        } else if (option == "sustain") {
+            op.sustain = Real(++i, 0, 1, "operator sustain");
+        } else if (option == "feedback") {
+            op.feedback = Real(++i, 0, 4, "operator feedback");
+        } else {
+            Fail(
+                "operator options are attack S, decay S, sustain L, feedback F and "
+                "carrier, not '" +
+                option + "'");
+        }
+    }
+    r.operators.push_back(op);
 }
 
 void Parser::StartPattern() {

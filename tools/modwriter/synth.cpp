@@ -158,8 +158,7 @@ std::vector<double> PlainWaveSource(const SampleRecipe& r, const Cycle& cycle, b
                 r.sweep_from * std::pow(r.sweep_to / r.sweep_from, std::min(1.0, t / r.sweep_time));
         }
         out[i] = wave ? wave->Value(phase, hz) : FmOscillator(r, phase, t);
-        phase += hz / rate;
-        phase -= std::floor(phase);
+        AdvancePhase(phase, hz / rate);
     }
     if (r.noise_mix > 0.0) {
         for (size_t i = 0; i < count; ++i) {

@@ -1,12 +1,12 @@
 #include "tools/trackcheck/spectrogram.h"
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -30,12 +30,14 @@ SpectrogramWriter::SpectrogramWriter(const std::string& png_path, int rate,
     // the picture's existence afterwards is the test: none may be left from an earlier run.
     std::error_code ignored;
     std::filesystem::remove(png_path_, ignored);
-    // A sox that stops early must show up as its exit status, not kill the writer.
-    std::signal(SIGPIPE, SIG_IGN);
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe for sox");
+    // A socket rather than a pipe: sent to with MSG_NOSIGNAL, a sox that stops early shows up
+    // as EPIPE and then as its exit status, without a SIGPIPE that would end the whole process.
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error("cannot make a socket for sox");
+    }
     const std::string rate_text = std::to_string(rate);
-    // Fed through a pipe, sox cannot know the length and would draw 100 pixels a second,
+    // Fed through a stream, sox cannot know the length and would draw 100 pixels a second,
     // showing only the first 12 s: tell it how long the track is.
     const std::string seconds_text = std::to_string(std::max(seconds, 0.1));
     std::vector<std::string> args = {
@@ -47,17 +49,17 @@ SpectrogramWriter::SpectrogramWriter(const std::string& png_path, int rate,
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
     const int failed = posix_spawnp(&sox_, "sox", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[0]);
+    close(ends[0]);
     if (failed) {
-        close(pipe_ends[1]);
+        close(ends[1]);
         sox_ = -1;
         throw std::runtime_error("cannot start sox for " + png_path + ": " + std::strerror(failed));
     }
-    input_ = pipe_ends[1];
+    input_ = ends[1];
 }
 
 SpectrogramWriter::~SpectrogramWriter() {
@@ -72,7 +74,7 @@ void SpectrogramWriter::Add(const float* stereo, size_t frames) {
     const char* bytes = reinterpret_cast<const char*>(stereo);
     size_t left = frames * 2 * sizeof(float);
     while (left > 0 && input_ >= 0) {
-        const ssize_t n = write(input_, bytes, left);
+        const ssize_t n = send(input_, bytes, left, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // sox went away; Finish reports how it ended.

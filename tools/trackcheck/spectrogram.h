@@ -1,6 +1,7 @@
-// Draws a spectrogram PNG of stereo audio with sox (`sox ... -n remix 1,2 spectrogram`), fed
-// through a pipe while the track renders: a picture of a track shows its bars, bass line, drum
-// hits and where its sound stops in frequency. One writer per picture; not thread-safe.
+// Draws a spectrogram PNG of stereo audio with sox (`sox ... -n remix 1,2 spectrogram`), fed to
+// its standard input while the track renders: a picture of a track shows its bars, bass line,
+// drum hits and where its sound stops in frequency. One writer per picture; not thread-safe.
+// A sox that stops early ends nothing but the picture: it leaves the process's signals alone.
 #pragma once
 
 #include <sys/types.h>

@@ -37,6 +37,13 @@ std::vector<int> SilentChannels(openmpt::module& mod) {
     return silent;
 }
 
+// One reported line, from a printf format with the measured value and its limit.
+std::string Line(const char* format, double value, double limit) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, value, limit);
+    return line;
+}
+
 }  // namespace
 
 TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
@@ -79,95 +86,107 @@ TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
     return stats;
 }
 
-std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk) {
+std::vector<std::string> TrackProblems(const TrackStats& t) {
     std::vector<std::string> problems;
-    char line[256];
-    const auto fault = [&](const TrackStats& t, const char* format, double value, double limit) {
-        std::snprintf(line, sizeof line, format, value, limit);
-        problems.push_back(t.name + ": " + line);
+    const auto fault = [&](const char* format, double value, double limit) {
+        problems.push_back(t.name + ": " + Line(format, value, limit));
     };
+    const AudioStats& s = t.sound;
+    if (t.duration_seconds < kMinDurationSeconds) {
+        fault("plays %.1f s, less than %.0f s", t.duration_seconds, kMinDurationSeconds);
+    }
+    if (t.duration_seconds > kMaxDurationSeconds) {
+        fault("plays %.1f s, more than %.0f s", t.duration_seconds, kMaxDurationSeconds);
+    }
+    if (s.peak_dbfs > kMaxPeakDbfs) {
+        fault("peak %.2f dBFS, above %.1f dBFS", s.peak_dbfs, kMaxPeakDbfs);
+    }
+    if (s.loudness_range_lu < kMinLoudnessRangeLu) {
+        fault("loudness range %.1f LU, less than %.0f LU", s.loudness_range_lu,
+              kMinLoudnessRangeLu);
+    }
+    if (s.section_dip_lu < kMinSectionDipLu) {
+        fault("its quietest section lies %.1f LU under its loudest, less than %.0f LU",
+              s.section_dip_lu, kMinSectionDipLu);
+    }
+    if (s.width < kMinWidth) fault("width %.3f, less than %.2f", s.width, kMinWidth);
+    if (s.dc > kMaxDc) fault("DC %.4f, more than %.3f", s.dc, kMaxDc);
+    if (s.seam_gap_seconds > kMaxSeamGapSeconds) {
+        fault("silent for %.2f s at the loop seam, more than %.2f s", s.seam_gap_seconds,
+              kMaxSeamGapSeconds);
+    }
+    if (s.seam_click_db >= kMaxSeamClickDb) {
+        fault(
+            "clicks at the loop seam: %.1f dB above 4 kHz against its 99th percentile, "
+            "not under %.0f dB",
+            s.seam_click_db, kMaxSeamClickDb);
+    }
+    if (!t.silent_channels.empty()) {
+        std::string list;
+        for (int c : t.silent_channels) list += (list.empty() ? "" : ", ") + std::to_string(c);
+        problems.push_back(t.name + ": no note in channel" +
+                           (t.silent_channels.size() > 1 ? "s " : " ") + list);
+    }
+    return problems;
+}
+
+std::vector<std::string> SetProblems(const std::vector<TrackStats>& tracks) {
+    if (tracks.size() < 2) return {};
+    auto [quiet, loud] = std::minmax_element(
+        tracks.begin(), tracks.end(), [](const TrackStats& a, const TrackStats& b) {
+            return a.sound.loudness_lufs < b.sound.loudness_lufs;
+        });
+    const double spread = loud->sound.loudness_lufs - quiet->sound.loudness_lufs;
+    if (spread <= kMaxLoudnessSpreadLu) return {};
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "loudness spread %.2f LU, more than %.0f LU: %s is loudest (%.1f LUFS), "
+                  "%s quietest (%.1f LUFS)",
+                  spread, kMaxLoudnessSpreadLu, loud->name.c_str(), loud->sound.loudness_lufs,
+                  quiet->name.c_str(), quiet->sound.loudness_lufs);
+    return {line};
+}
+
+std::vector<std::string> DiskProblems(const std::vector<TrackStats>& tracks) {
+    if (tracks.empty()) return {};
+    std::vector<std::string> problems;
     double disk_seconds = 0.0;
-    for (const TrackStats& t : tracks) {
-        const AudioStats& s = t.sound;
-        disk_seconds += t.duration_seconds;
-        if (t.duration_seconds < kMinDurationSeconds) {
-            fault(t, "plays %.1f s, less than %.0f s", t.duration_seconds, kMinDurationSeconds);
-        }
-        if (t.duration_seconds > kMaxDurationSeconds) {
-            fault(t, "plays %.1f s, more than %.0f s", t.duration_seconds, kMaxDurationSeconds);
-        }
-        if (s.peak_dbfs > kMaxPeakDbfs) {
-            fault(t, "peak %.2f dBFS, above %.1f dBFS", s.peak_dbfs, kMaxPeakDbfs);
-        }
-        if (s.loudness_range_lu < kMinLoudnessRangeLu) {
-            fault(t, "loudness range %.1f LU, less than %.0f LU", s.loudness_range_lu,
-                  kMinLoudnessRangeLu);
-        }
-        if (s.section_dip_lu < kMinSectionDipLu) {
-            fault(t, "its quietest section lies %.1f LU under its loudest, less than %.0f LU",
-                  s.section_dip_lu, kMinSectionDipLu);
-        }
-        if (s.width < kMinWidth) fault(t, "width %.3f, less than %.2f", s.width, kMinWidth);
-        if (s.dc > kMaxDc) fault(t, "DC %.4f, more than %.3f", s.dc, kMaxDc);
-        if (s.seam_gap_seconds > kMaxSeamGapSeconds) {
-            fault(t, "silent for %.2f s at the loop seam, more than %.2f s", s.seam_gap_seconds,
-                  kMaxSeamGapSeconds);
-        }
-        if (s.seam_click_db >= kMaxSeamClickDb) {
-            fault(t,
-                  "clicks at the loop seam: %.1f dB above 4 kHz against its 99th percentile, "
-                  "not under %.0f dB",
-                  s.seam_click_db, kMaxSeamClickDb);
-        }
-        if (!t.silent_channels.empty()) {
-            std::string list;
-            for (int c : t.silent_channels) list += (list.empty() ? "" : ", ") + std::to_string(c);
-            problems.push_back(t.name + ": no note in channel" +
-                               (t.silent_channels.size() > 1 ? "s " : " ") + list);
-        }
-    }
-    if (tracks.size() > 1) {
-        auto [quiet, loud] = std::minmax_element(
-            tracks.begin(), tracks.end(), [](const TrackStats& a, const TrackStats& b) {
-                return a.sound.loudness_lufs < b.sound.loudness_lufs;
-            });
-        const double spread = loud->sound.loudness_lufs - quiet->sound.loudness_lufs;
-        if (spread > kMaxLoudnessSpreadLu) {
-            std::snprintf(line, sizeof line,
-                          "loudness spread %.2f LU, more than %.0f LU: %s is loudest (%.1f LUFS), "
-                          "%s quietest (%.1f LUFS)",
-                          spread, kMaxLoudnessSpreadLu, loud->name.c_str(),
-                          loud->sound.loudness_lufs, quiet->name.c_str(),
-                          quiet->sound.loudness_lufs);
-            problems.push_back(line);
-        }
-    }
-    if (!whole_disk || tracks.empty()) return problems;
-    if (disk_seconds < 60.0 * kMinDiskMinutes) {
-        std::snprintf(line, sizeof line, "the disk plays %.1f min, less than %.0f min",
-                      disk_seconds / 60.0, kMinDiskMinutes);
-        problems.push_back(line);
-    }
     std::vector<double> centroids;
     size_t airy = 0;
     for (const TrackStats& t : tracks) {
+        disk_seconds += t.duration_seconds;
         centroids.push_back(t.sound.centroid_hz);
         if (t.sound.air_db >= kMinAirDb) ++airy;
+    }
+    if (disk_seconds < 60.0 * kMinDiskMinutes) {
+        problems.push_back(Line("the disk plays %.1f min, less than %.0f min", disk_seconds / 60.0,
+                                kMinDiskMinutes));
     }
     std::sort(centroids.begin(), centroids.end());
     const size_t n = centroids.size();
     const double median = 0.5 * (centroids[(n - 1) / 2] + centroids[n / 2]);
     if (median < kMinDiskCentroidHz) {
-        std::snprintf(line, sizeof line, "the disk's median centroid is %.0f Hz, under %.0f Hz",
-                      median, kMinDiskCentroidHz);
-        problems.push_back(line);
+        problems.push_back(Line("the disk's median centroid is %.0f Hz, under %.0f Hz", median,
+                                kMinDiskCentroidHz));
     }
     if (airy < kMinAiryTracks) {
+        char line[256];
         std::snprintf(line, sizeof line,
                       "%zu tracks have air (power above 11 kHz at %.0f dB or more), fewer than %zu",
                       airy, kMinAirDb, kMinAiryTracks);
         problems.push_back(line);
     }
+    return problems;
+}
+
+std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk) {
+    std::vector<std::string> problems;
+    const auto add = [&](std::vector<std::string> more) {
+        problems.insert(problems.end(), more.begin(), more.end());
+    };
+    for (const TrackStats& t : tracks) add(TrackProblems(t));
+    add(SetProblems(tracks));
+    if (whole_disk) add(DiskProblems(tracks));
     return problems;
 }
 

@@ -45,9 +45,15 @@ constexpr size_t kMinAiryTracks = 8;
 TrackStats Measure(const std::string& name, const std::vector<uint8_t>& module,
                    const std::string& spectrogram_png = "");
 
-// One line per fault; empty when every module and the set as a whole are within the limits.
-// The total length, median centroid and count of tracks with air are held to the disk's only
-// when the tracks are the whole disk.
+// The verdicts, one line per fault and none when all is within the limits: of one track on its
+// own (length, peak, dynamics, width, DC, the loop seam, silent channels); of a set of tracks
+// (their loudness spread); of tracks that are the whole disk (its total length, its median
+// centroid, its count of tracks with air).
+std::vector<std::string> TrackProblems(const TrackStats& track);
+std::vector<std::string> SetProblems(const std::vector<TrackStats>& tracks);
+std::vector<std::string> DiskProblems(const std::vector<TrackStats>& tracks);
+
+// All three: every track's, the set's, and with `whole_disk` the disk's.
 std::vector<std::string> Problems(const std::vector<TrackStats>& tracks, bool whole_disk = false);
 
 // The table's heading and one row per track, with the same columns.
