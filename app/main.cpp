@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     }
     // A refused library, or a signal during start-up, ends the program before the window shows;
     // the form's destruction runs the shutdown.
+    backend.PumpEvents();
     if (form->DestroyRequested() || backend.QuitRequested()) return 0;
     try {
         if (!backend.Show()) {
