@@ -199,35 +199,48 @@ void TMainForm::AppIdle(bool& Done) {
     paint::Bitmap32& buffer = PaintBox.Buffer();
     buffer.Lock();
     buffer.BeginUpdate();
-    buffer.Clear(kClearColour);
-    Waves.UpdateWave();
-    DrawRotatedPicture(Angle);
-    Angle = effects::AdvanceAngle(Angle);
-    DrawTitleText(kTitleLeft, kTitleTop, kTitle);
-    for (int i = 1; i <= music::kTrackCount; ++i) {
-        const int top = kMenuFirstTop + kMenuLineStep * i;
-        if (i == Tracks.SelectedTrack) {
-            buffer.Draw(kMenuLeft, top + kHighlightAbove, ImageList.Bitmap(assets::kHighlightLine));
-            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
-            buffer.Draw(kMenuLeft, top + kHighlightBelow, ImageList.Bitmap(assets::kHighlightLine));
-        } else {
-            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
-        }
-    }
-    DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
-    Scroller.ScrollX -= 1;
-    buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
-    buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
+    AdvanceFrame(FrameOutput::Draw);
     buffer.Unlock();
     buffer.EndUpdate();
     PaintBox.Invalidate();
 }
 
 void TMainForm::SkipFrame() {
+    AdvanceFrame(FrameOutput::Skip);
+}
+
+void TMainForm::AdvanceFrame(FrameOutput output) {
+    const bool draw = output == FrameOutput::Draw;
+    paint::Bitmap32& buffer = PaintBox.Buffer();
+    if (draw) buffer.Clear(kClearColour);
+    // Also when skipped: the wave's phases advance in the same step that computes it.
     Waves.UpdateWave();
+    if (draw) DrawRotatedPicture(Angle);
     Angle = effects::AdvanceAngle(Angle);
-    Scroller.AdvanceScroller();
+    if (draw) {
+        DrawTitleText(kTitleLeft, kTitleTop, kTitle);
+        for (int i = 1; i <= music::kTrackCount; ++i) {
+            const int top = kMenuFirstTop + kMenuLineStep * i;
+            if (i == Tracks.SelectedTrack) {
+                buffer.Draw(kMenuLeft, top + kHighlightAbove,
+                            ImageList.Bitmap(assets::kHighlightLine));
+                DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+                buffer.Draw(kMenuLeft, top + kHighlightBelow,
+                            ImageList.Bitmap(assets::kHighlightLine));
+            } else {
+                DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+            }
+        }
+        DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
+    } else {
+        // What DrawScroller does after its drawing.
+        Scroller.AdvanceScroller();
+    }
     Scroller.ScrollX -= 1;
+    if (draw) {
+        buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
+        buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
+    }
 }
 
 namespace {

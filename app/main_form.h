@@ -86,6 +86,10 @@ class TMainForm {
     effects::SineScroller Scroller;
 
   private:
+    enum class FrameOutput { Draw, Skip };
+    // One frame's steps in the frame's order; skipped, the layers are left out while every
+    // animation moves exactly as it does in a drawn frame.
+    void AdvanceFrame(FrameOutput output);
     void EnterFullScreen();
     void LeaveFullScreen();
 
