@@ -46,8 +46,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
+    // AudioReady is cleared by StartAudio, which owns it.
     Angle = 0.0f;
-    Audio.AudioReady = false;
     FullScreen = false;
     backend_.SetCaption(kTitle);
     if (!Audio.StartAudio()) {
@@ -194,6 +194,14 @@ void TMainForm::Raise() {
     backend_.Raise();
 }
 
+void TMainForm::SetVolume(double volume) {
+    Audio.SetVolume(volume);
+}
+
+bool TMainForm::SetPosition(double seconds) {
+    return Audio.SetPosition(seconds);
+}
+
 void TMainForm::AppIdle(bool& Done) {
     Done = false;
     paint::Bitmap32& buffer = PaintBox.Buffer();
@@ -241,6 +249,37 @@ void TMainForm::AdvanceFrame(FrameOutput output) {
         buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
         buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
     }
+}
+
+PlayerView TMainForm::State() const {
+    PlayerView view;
+    view.selected_track = Tracks.SelectedTrack;
+    view.playing_track = Audio.PlayingTrack();
+    view.status = Audio.Status();
+    view.full_screen = FullScreen;
+    view.can_go_next = CanGoNext();
+    view.can_go_previous = CanGoPrevious();
+    view.audio_ready = Audio.Ready();
+    view.volume = Audio.Volume();
+    return view;
+}
+
+AnimationView TMainForm::Animation() const {
+    return {Angle,
+            Waves.WavePhase1,
+            Waves.WavePhase2,
+            Scroller.ScrollX,
+            Scroller.ScrollPos,
+            Scroller.RasterOffset,
+            Scroller.RasterUp};
+}
+
+std::optional<double> TMainForm::PositionSeconds() const {
+    return Audio.PositionSeconds();
+}
+
+std::optional<double> TMainForm::LengthSeconds() const {
+    return Audio.LengthSeconds();
 }
 
 namespace {

@@ -56,16 +56,16 @@ struct PlayerState {
 };
 
 PlayerState DescribePlayer(const TMainForm& form) {
+    const PlayerView view = form.State();
     PlayerState state;
-    state.status = form.Audio.Status();
+    state.status = view.status;
     // What plays, or when nothing does, what Play would start.
-    state.track =
-        form.Audio.PlayingTrack != 0 ? form.Audio.PlayingTrack : form.Tracks.SelectedTrack;
-    state.playing_track = form.Audio.PlayingTrack;
-    state.can_go_next = form.CanGoNext();
-    state.can_go_previous = form.CanGoPrevious();
-    state.full_screen = form.FullScreen;
-    state.volume = form.Audio.Volume;
+    state.track = view.playing_track != 0 ? view.playing_track : view.selected_track;
+    state.playing_track = view.playing_track;
+    state.can_go_next = view.can_go_next;
+    state.can_go_previous = view.can_go_previous;
+    state.full_screen = view.full_screen;
+    state.volume = view.volume;
     return state;
 }
 
@@ -333,9 +333,8 @@ int MprisService::Connection::Seek(sd_bus_message* call, void* userdata, sd_bus_
     Connection& self = Self(userdata);
     self.ApplyPending();
     r = sd_bus_reply_method_return(call, "");
-    const music::Playback& audio = self.form_.Audio;
-    const std::optional<double> position = audio.PositionSeconds();
-    const std::optional<double> length = audio.LengthSeconds();
+    const std::optional<double> position = self.form_.PositionSeconds();
+    const std::optional<double> length = self.form_.LengthSeconds();
     if (r < 0 || !position || !length) return r;
     const double target = *position + static_cast<double>(offset) / 1e6;
     if (target >= *length) {
@@ -355,8 +354,8 @@ int MprisService::Connection::SetPosition(sd_bus_message* call, void* userdata, 
     self.ApplyPending();
     r = sd_bus_reply_method_return(call, "");
     // A place in another track than the one that plays is stale: ignored, as is one outside it.
-    const int32_t playing = self.form_.Audio.PlayingTrack;
-    const std::optional<double> length = self.form_.Audio.LengthSeconds();
+    const int32_t playing = self.form_.State().playing_track;
+    const std::optional<double> length = self.form_.LengthSeconds();
     if (r < 0 || playing == 0 || !length || kTrackIdPrefix + std::to_string(playing) != track_id ||
         microseconds < 0 || static_cast<double>(microseconds) / 1e6 >= *length)
         return r;
@@ -364,10 +363,9 @@ int MprisService::Connection::SetPosition(sd_bus_message* call, void* userdata, 
     return r;
 }
 void MprisService::Connection::MoveTo(int64_t microseconds) {
-    music::Playback& audio = form_.Audio;
-    if (!audio.SetPosition(static_cast<double>(microseconds) / 1e6)) return;
+    if (!form_.SetPosition(static_cast<double>(microseconds) / 1e6)) return;
     const int64_t now =
-        static_cast<int64_t>(std::llround(audio.PositionSeconds().value_or(0.0) * 1e6));
+        static_cast<int64_t>(std::llround(form_.PositionSeconds().value_or(0.0) * 1e6));
     sd_bus_emit_signal(bus_, kObjectPath, kPlayerInterface, "Seeked", "x", now);
 }
 int MprisService::Connection::OpenUri(sd_bus_message*, void*, sd_bus_error* error) {
@@ -396,7 +394,7 @@ int MprisService::Connection::GetNoTexts(sd_bus*, const char*, const char*, cons
 int MprisService::Connection::GetFullScreen(sd_bus*, const char*, const char*, const char*,
                                             sd_bus_message* reply, void* userdata, sd_bus_error*) {
     const Connection& self = Self(userdata);
-    const bool on = self.full_screen_pending_.value_or(self.form_.FullScreen);
+    const bool on = self.full_screen_pending_.value_or(self.form_.State().full_screen);
     return sd_bus_message_append(reply, "b", on ? 1 : 0);
 }
 int MprisService::Connection::SetFullScreen(sd_bus*, const char*, const char*, const char*,
@@ -417,7 +415,7 @@ int MprisService::Connection::SetFullScreen(sd_bus*, const char*, const char*, c
 int MprisService::Connection::GetStatus(sd_bus*, const char*, const char*, const char*,
                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
     Self(userdata).ApplyPending();
-    return sd_bus_message_append(reply, "s", StatusText(Form(userdata).Audio.Status()));
+    return sd_bus_message_append(reply, "s", StatusText(Form(userdata).State().status));
 }
 int MprisService::Connection::GetMetadata(sd_bus*, const char*, const char*, const char*,
                                           sd_bus_message* reply, void* userdata, sd_bus_error*) {
@@ -425,8 +423,8 @@ int MprisService::Connection::GetMetadata(sd_bus*, const char*, const char*, con
     const TMainForm& form = Form(userdata);
     const int32_t track = DescribePlayer(form).track;
     const std::string track_id = kTrackIdPrefix + std::to_string(track);
-    const std::string title(form.Tracks.Title(track));
-    const std::string composer(form.Tracks.Composer(track));
+    const std::string title(form.TrackTitle(track));
+    const std::string composer(form.TrackComposer(track));
     const std::string album(kTitle);
     int r = sd_bus_message_open_container(reply, 'a', "{sv}");
     if (r >= 0) r = AppendEntry(reply, "mpris:trackid", "o", track_id.c_str());
@@ -435,7 +433,7 @@ int MprisService::Connection::GetMetadata(sd_bus*, const char*, const char*, con
     if (r >= 0) r = AppendEntry(reply, "xesam:trackNumber", "i", track);
     // One pass, known from the library for the track that plays.
     const std::optional<double> length =
-        track == form.Audio.PlayingTrack ? form.Audio.LengthSeconds() : std::nullopt;
+        track == form.State().playing_track ? form.LengthSeconds() : std::nullopt;
     if (r >= 0 && length)
         r = AppendEntry(reply, "mpris:length", "x",
                         static_cast<int64_t>(std::llround(*length * 1e6)));
@@ -455,12 +453,12 @@ int MprisService::Connection::GetOne(sd_bus*, const char*, const char*, const ch
 int MprisService::Connection::GetPosition(sd_bus*, const char*, const char*, const char*,
                                           sd_bus_message* reply, void* userdata, sd_bus_error*) {
     Self(userdata).ApplyPending();
-    const double seconds = Form(userdata).Audio.PositionSeconds().value_or(0.0);
+    const double seconds = Form(userdata).PositionSeconds().value_or(0.0);
     return sd_bus_message_append(reply, "x", static_cast<int64_t>(std::llround(seconds * 1e6)));
 }
 int MprisService::Connection::GetVolume(sd_bus*, const char*, const char*, const char*,
                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
-    return sd_bus_message_append(reply, "d", Form(userdata).Audio.Volume);
+    return sd_bus_message_append(reply, "d", Form(userdata).State().volume);
 }
 // Below 0 means silence and above 1 full volume; the value is kept as set, and read back so.
 int MprisService::Connection::SetVolume(sd_bus*, const char*, const char*, const char*,
@@ -471,19 +469,19 @@ int MprisService::Connection::SetVolume(sd_bus*, const char*, const char*, const
     if (r < 0) return r;
     if (std::isnan(volume))
         return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the volume is not a number");
-    Form(userdata).Audio.SetVolume(volume);
+    Form(userdata).SetVolume(volume);
     return 0;
 }
 int MprisService::Connection::GetCanGo(sd_bus*, const char*, const char*, const char* property,
                                        sd_bus_message* reply, void* userdata, sd_bus_error*) {
-    const TMainForm& form = Form(userdata);
+    const PlayerView state = Form(userdata).State();
     const bool can =
-        std::strcmp(property, "CanGoNext") == 0 ? form.CanGoNext() : form.CanGoPrevious();
+        std::strcmp(property, "CanGoNext") == 0 ? state.can_go_next : state.can_go_previous;
     return sd_bus_message_append(reply, "b", can ? 1 : 0);
 }
 int MprisService::Connection::GetAudioReady(sd_bus*, const char*, const char*, const char*,
                                             sd_bus_message* reply, void* userdata, sd_bus_error*) {
-    return sd_bus_message_append(reply, "b", Form(userdata).Audio.AudioReady ? 1 : 0);
+    return sd_bus_message_append(reply, "b", Form(userdata).State().audio_ready ? 1 : 0);
 }
 
 std::string MprisService::Connection::Publish() {
