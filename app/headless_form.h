@@ -1,8 +1,11 @@
-// The main form without a window, a display or a sound device: the program's own start-up
-// state and frame code for tools, benchmarks and tests. The audio library's place is taken by
-// one that accepts every call and plays nothing, so start-up takes its ordinary path; the
-// display lists no modes and stays in its own. Main thread only.
+// The main form without a window, a display or a sound device, built the one way that tools,
+// benchmarks and tests build it: on the test window backend, with the audio library and the
+// display given (by default a library that accepts every call and plays nothing, so start-up
+// takes its ordinary path, and a display that lists no modes and stays in its own). Main
+// thread only.
 #pragma once
+
+#include <memory>
 
 #include "app/main_form.h"
 #include "platform/window/test_window_backend.h"
@@ -10,23 +13,31 @@
 namespace vantrel::app {
 
 const music::AudioLibrary& SilentAudioLibrary();
+// A display that lists no modes: full-screen mode is refused, the return always succeeds.
+display::DisplaySettings& NoDisplayModes();
 
-class NoDisplayModes : public display::DisplaySettings {
+class HeadlessForm {
   public:
-    bool EnumDisplaySettings(uint32_t, display::DisplayModeRecord&) override { return false; }
-    int32_t ChangeDisplaySettings(const display::DisplayModeRecord* mode, uint32_t) override {
-        return mode == nullptr ? display::kChangeSuccessful : display::kChangeFailed;
-    }
-};
+    HeadlessForm() : HeadlessForm(SilentAudioLibrary(), NoDisplayModes()) {}
+    // Both must outlive the form.
+    HeadlessForm(const music::AudioLibrary& library, display::DisplaySettings& display)
+        : library_(library), display_(display) {}
+    HeadlessForm(const HeadlessForm&) = delete;
+    HeadlessForm& operator=(const HeadlessForm&) = delete;
 
-// Constructed with start-up (FormCreate) done.
-struct HeadlessForm {
-    HeadlessForm() { form.FormCreate(); }
+    // Constructs the form and runs its start-up (FormCreate).
+    TMainForm& CreateForm();
+    // Moves the menu cursor to track n (1 to 14) with Up and Down, as the user would.
+    void SelectTrack(int32_t n);
 
     window::TestWindowBackend backend;
     window::Application application{backend};
-    NoDisplayModes display;
-    TMainForm form{backend, application, SilentAudioLibrary(), display};
+    // Null until CreateForm; reset it to run the shutdown.
+    std::unique_ptr<TMainForm> form;
+
+  private:
+    const music::AudioLibrary& library_;
+    display::DisplaySettings& display_;
 };
 
 }  // namespace vantrel::app

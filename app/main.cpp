@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         return Fail(std::string("cannot create the main window: ") + error.what());
     }
     // Before start-up, so that the first track already has the next one queued behind it.
-    if (command_line.continuous) form->Continuous.SetLoop(music::LoopMode::Playlist);
+    if (command_line.continuous) form->SetLoop(music::LoopMode::Playlist);
     try {
         form->FormCreate();
     } catch (const std::exception& error) {
@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     }
     // A refused library, or a signal during start-up, ends the program before the window shows;
     // the form's destruction runs the shutdown.
+    backend.PumpEvents();
     if (form->DestroyRequested() || backend.QuitRequested()) return 0;
     try {
         if (!backend.Show()) {

@@ -46,8 +46,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
+    // AudioReady is cleared by StartAudio, which owns it.
     Angle = 0.0f;
-    Audio.AudioReady = false;
     FullScreen = false;
     backend_.SetCaption(kTitle);
     if (!Audio.StartAudio()) {
@@ -129,6 +129,18 @@ void TMainForm::LeaveFullScreen() {
 void TMainForm::PlayTrack(int32_t n) {
     Audio.PlayTrack(n, Tracks);
     Continuous.TrackStarted();
+}
+
+void TMainForm::SetLoop(music::LoopMode mode) {
+    Continuous.SetLoop(mode);
+}
+
+void TMainForm::SetShuffle(bool on) {
+    Continuous.SetShuffle(on);
+}
+
+void TMainForm::FollowMusic() {
+    Continuous.Follow();
 }
 
 bool TMainForm::EndTrack() {
@@ -219,40 +231,95 @@ void TMainForm::Raise() {
     backend_.Raise();
 }
 
+void TMainForm::SetVolume(double volume) {
+    Audio.SetVolume(volume);
+}
+
+bool TMainForm::SetPosition(double seconds) {
+    return Audio.SetPosition(seconds);
+}
+
 void TMainForm::AppIdle(bool& Done) {
     Done = false;
     paint::Bitmap32& buffer = PaintBox.Buffer();
     buffer.Lock();
     buffer.BeginUpdate();
-    buffer.Clear(kClearColour);
-    Waves.UpdateWave();
-    DrawRotatedPicture(Angle);
-    Angle = effects::AdvanceAngle(Angle);
-    DrawTitleText(kTitleLeft, kTitleTop, kTitle);
-    for (int i = 1; i <= music::kTrackCount; ++i) {
-        const int top = kMenuFirstTop + kMenuLineStep * i;
-        if (i == Tracks.SelectedTrack) {
-            buffer.Draw(kMenuLeft, top + kHighlightAbove, ImageList.Bitmap(assets::kHighlightLine));
-            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
-            buffer.Draw(kMenuLeft, top + kHighlightBelow, ImageList.Bitmap(assets::kHighlightLine));
-        } else {
-            DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
-        }
-    }
-    DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
-    Scroller.ScrollX -= 1;
-    buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
-    buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
+    AdvanceFrame(FrameOutput::Draw);
     buffer.Unlock();
     buffer.EndUpdate();
     PaintBox.Invalidate();
 }
 
 void TMainForm::SkipFrame() {
+    AdvanceFrame(FrameOutput::Skip);
+}
+
+void TMainForm::AdvanceFrame(FrameOutput output) {
+    const bool draw = output == FrameOutput::Draw;
+    paint::Bitmap32& buffer = PaintBox.Buffer();
+    if (draw) buffer.Clear(kClearColour);
+    // Also when skipped: the wave's phases advance in the same step that computes it.
     Waves.UpdateWave();
+    if (draw) DrawRotatedPicture(Angle);
     Angle = effects::AdvanceAngle(Angle);
-    Scroller.AdvanceScroller();
+    if (draw) {
+        DrawTitleText(kTitleLeft, kTitleTop, kTitle);
+        for (int i = 1; i <= music::kTrackCount; ++i) {
+            const int top = kMenuFirstTop + kMenuLineStep * i;
+            if (i == Tracks.SelectedTrack) {
+                buffer.Draw(kMenuLeft, top + kHighlightAbove,
+                            ImageList.Bitmap(assets::kHighlightLine));
+                DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+                buffer.Draw(kMenuLeft, top + kHighlightBelow,
+                            ImageList.Bitmap(assets::kHighlightLine));
+            } else {
+                DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
+            }
+        }
+        DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
+    } else {
+        // What DrawScroller does after its drawing.
+        Scroller.AdvanceScroller();
+    }
     Scroller.ScrollX -= 1;
+    if (draw) {
+        buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
+        buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
+    }
+}
+
+PlayerView TMainForm::State() const {
+    PlayerView view;
+    view.selected_track = Tracks.SelectedTrack;
+    view.playing_track = Audio.PlayingTrack();
+    view.status = Audio.Status();
+    view.full_screen = FullScreen;
+    view.can_go_next = CanGoNext();
+    view.can_go_previous = CanGoPrevious();
+    view.audio_ready = Audio.Ready();
+    view.volume = Audio.Volume();
+    view.queued_track = Audio.QueuedTrack();
+    view.loop = Continuous.Loop();
+    view.shuffle = Continuous.Shuffle();
+    return view;
+}
+
+AnimationView TMainForm::Animation() const {
+    return {Angle,
+            Waves.WavePhase1,
+            Waves.WavePhase2,
+            Scroller.ScrollX,
+            Scroller.ScrollPos,
+            Scroller.RasterOffset,
+            Scroller.RasterUp};
+}
+
+std::optional<double> TMainForm::PositionSeconds() const {
+    return Audio.PositionSeconds();
+}
+
+std::optional<double> TMainForm::LengthSeconds() const {
+    return Audio.LengthSeconds();
 }
 
 namespace {

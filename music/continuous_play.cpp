@@ -30,7 +30,7 @@ void ContinuousPlay::SetLoop(LoopMode mode) {
     DropQueued();
     const LoopMode before = loop_;
     loop_ = mode;
-    if (audio_.PlayingTrack == 0) return;
+    if (audio_.PlayingTrack() == 0) return;
     // A track played once is made to loop again before anything else, so that a later drop
     // of the queue leaves it looping.
     if (before == LoopMode::None) audio_.SetTrackLoops(true);
@@ -40,14 +40,14 @@ void ContinuousPlay::SetLoop(LoopMode mode) {
 void ContinuousPlay::SetShuffle(bool on) {
     if (on == order_.Shuffle()) return;
     order_.SetShuffle(on);
-    if (loop_ != LoopMode::Playlist || audio_.PlayingTrack == 0) return;
+    if (loop_ != LoopMode::Playlist || audio_.PlayingTrack() == 0) return;
     Follow();
     DropQueued();
     QueueNext();
 }
 
 void ContinuousPlay::TrackStarted() {
-    if (audio_.PlayingTrack == 0) return;
+    if (audio_.PlayingTrack() == 0) return;
     switch (loop_) {
         case LoopMode::Track:
             break;
@@ -62,7 +62,7 @@ void ContinuousPlay::TrackStarted() {
 
 void ContinuousPlay::Follow() {
     if (loop_ == LoopMode::Playlist && audio_.FollowQueue()) {
-        tracks_.SelectedTrack = audio_.PlayingTrack;
+        tracks_.SelectedTrack = audio_.PlayingTrack();
         QueueNext();
     } else if (loop_ == LoopMode::None && audio_.TrackEnded()) {
         audio_.Stop();
@@ -70,21 +70,21 @@ void ContinuousPlay::Follow() {
 }
 
 bool ContinuousPlay::Watching() const {
-    return loop_ != LoopMode::Track && audio_.PlayingTrack != 0;
+    return loop_ != LoopMode::Track && audio_.PlayingTrack() != 0;
 }
 
 int32_t ContinuousPlay::Following() {
-    if (audio_.PlayingTrack == 0) return 0;
-    return audio_.QueuedTrack != 0 ? audio_.QueuedTrack : order_.After(audio_.PlayingTrack);
+    if (audio_.PlayingTrack() == 0) return 0;
+    return audio_.QueuedTrack() != 0 ? audio_.QueuedTrack() : order_.After(audio_.PlayingTrack());
 }
 
 void ContinuousPlay::QueueNext() {
-    if (audio_.PlayingTrack == 0) return;
-    audio_.QueueTrack(order_.After(audio_.PlayingTrack), tracks_);
+    if (audio_.PlayingTrack() == 0) return;
+    audio_.QueueTrack(order_.After(audio_.PlayingTrack()), tracks_);
 }
 
 void ContinuousPlay::DropQueued() {
-    if (!audio_.DropQueued()) tracks_.SelectedTrack = audio_.PlayingTrack;
+    if (!audio_.DropQueued()) tracks_.SelectedTrack = audio_.PlayingTrack();
 }
 
 }  // namespace vantrel::music

@@ -26,8 +26,8 @@ class Playback {
     Playback(const AudioLibrary& library, ShowWarning show_warning)
         : library_(library), show_warning_(std::move(show_warning)) {}
 
-    // Checks the version and starts the device. False when the library is refused: the
-    // caller then destroys the main form and ends the program.
+    // Clears AudioReady, checks the version and starts the device. False when the library is
+    // refused: the caller then destroys the main form and ends the program.
     bool StartAudio();
     // Releases the module that plays and starts track n; silent when the device is not ready.
     void PlayTrack(int32_t n, const TrackTable& tracks);
@@ -65,19 +65,24 @@ class Playback {
     // loop.
     bool TrackEnded() const;
 
-    bool AudioReady = false;
+    // AudioReady: true once the device has started, for the rest of the run.
+    bool Ready() const { return AudioReady; }
     // The track whose module was last loaded and started; 0 while none is (before the first
     // start, after a failed load, after Stop).
-    int32_t PlayingTrack = 0;
-    bool Paused = false;
+    int32_t PlayingTrack() const { return playing_track_; }
     // The track queued to follow PlayingTrack; 0 while none is.
-    int32_t QueuedTrack = 0;
+    int32_t QueuedTrack() const { return queued_track_; }
     // The volume last set, exactly as set (after clamping): 1 at start-up.
-    double Volume = 1.0;
+    double Volume() const { return volume_; }
 
   private:
     const AudioLibrary& library_;
     ShowWarning show_warning_;
+    bool AudioReady = false;  // read through Ready()
+    int32_t playing_track_ = 0;
+    int32_t queued_track_ = 0;
+    bool paused_ = false;
+    double volume_ = 1.0;
 };
 
 }  // namespace vantrel::music

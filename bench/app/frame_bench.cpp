@@ -10,11 +10,11 @@ using namespace vantrel;
 
 void BM_Frame(benchmark::State& state) {
     app::HeadlessForm headless;
-    app::TMainForm& form = headless.form;
+    app::TMainForm& form = headless.CreateForm();
     for (auto _ : state) {
         bool done = true;
         form.AppIdle(done);
-        benchmark::DoNotOptimize(form.PaintBox.Buffer().Bits());
+        benchmark::DoNotOptimize(form.BackBuffer().Bits());
     }
 }
 BENCHMARK(BM_Frame);

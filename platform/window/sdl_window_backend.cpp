@@ -140,8 +140,11 @@ bool SdlWindowBackend::Show() {
     return true;
 }
 
-bool SdlWindowBackend::QuitRequested() {
+void SdlWindowBackend::PumpEvents() {
     SDL_PumpEvents();
+}
+
+bool SdlWindowBackend::QuitRequested() const {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
@@ -266,6 +269,7 @@ void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
 
 void SdlWindowBackend::ShowWarning(std::string_view text) {
     // A program told to end has no use for a box that would wait for OK first.
+    PumpEvents();
     if (QuitRequested()) return;
     std::string message(text);
     switch (ShowMessageBox(SDL_MESSAGEBOX_WARNING, "Warning", message, window_.get())) {

@@ -51,9 +51,13 @@ class SdlWindowBackend : public WindowBackend {
     void SetCursorVisible(bool visible) override;
     const char* LastError() const override { return error_.c_str(); }
 
+    // Has SDL gather what the system has for the program (window events, and the end that a
+    // SIGTERM or SIGINT asks for) into its queue, without taking anything out of it.
+    void PumpEvents();
     // True when the program has been told to end (SIGTERM, SIGINT, a close request) and the
-    // message loop has not handled it yet.
-    bool QuitRequested();
+    // message loop has not handled it yet, as far as the queue knows: a signal since the last
+    // pump is not seen.
+    bool QuitRequested() const;
 
     SDL_Window* NativeWindow() const { return window_.get(); }
 

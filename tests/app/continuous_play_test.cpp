@@ -20,9 +20,10 @@ using testing::Harness;
 // The library calls that act, as "Load 4" or "Queue 5" with track numbers for module
 // addresses; the polls of the watch (MusicQueued, MusicPlaying) are left out.
 std::vector<std::string> Actions(const Harness& h, size_t from) {
+    const music::TrackTable tracks;
     const auto track_at = [&](int64_t address) {
         for (int n = 1; n <= music::kTrackCount; ++n)
-            if (reinterpret_cast<intptr_t>(h.form->Tracks.Module(n).data) == address)
+            if (reinterpret_cast<intptr_t>(tracks.Module(n).data) == address)
                 return std::to_string(n);
         return std::string("?");
     };
@@ -115,17 +116,17 @@ TEST(ContinuousPlayTest, EndsKeysAndControlsInEachLoopMode) {
                      std::to_string(c.start_playing));
         Harness h;
         TMainForm& form = h.CreateForm();
-        form.Continuous.SetLoop(c.mode);
-        form.Tracks.SelectedTrack = c.start_playing;
+        form.SetLoop(c.mode);
+        h.SelectTrack(c.start_playing);
         Press(form, window::kVkReturn);
-        form.Tracks.SelectedTrack = c.start_selected;
+        h.SelectTrack(c.start_selected);
         const size_t from = h.recorder.calls.size();
         c.step.run(h);
         EXPECT_EQ(Actions(h, from), c.calls);
-        EXPECT_EQ(form.Tracks.SelectedTrack, c.end_selected);
-        EXPECT_EQ(form.Audio.PlayingTrack, c.end_playing);
-        EXPECT_EQ(form.Audio.QueuedTrack, c.end_queued);
-        EXPECT_EQ(form.Audio.Status(),
+        EXPECT_EQ(form.State().selected_track, c.end_selected);
+        EXPECT_EQ(form.State().playing_track, c.end_playing);
+        EXPECT_EQ(form.State().queued_track, c.end_queued);
+        EXPECT_EQ(form.State().status,
                   c.end_playing != 0 ? PlaybackStatus::Playing : PlaybackStatus::Stopped);
     }
 }
@@ -152,11 +153,11 @@ TEST(ContinuousPlayTest, SwitchingModesChangesTheEndingOfTheTrackThatPlays) {
                      std::to_string(static_cast<int>(c.to)));
         Harness h;
         TMainForm& form = h.CreateForm();
-        form.Continuous.SetLoop(c.from);
-        form.Tracks.SelectedTrack = 3;
+        form.SetLoop(c.from);
+        h.SelectTrack(3);
         Press(form, window::kVkReturn);
         const size_t from = h.recorder.calls.size();
-        form.Continuous.SetLoop(c.to);
+        form.SetLoop(c.to);
         EXPECT_EQ(Actions(h, from), c.calls);
         EXPECT_EQ(h.recorder.loops, c.to != LoopMode::None);
         EXPECT_EQ(h.recorder.queued, c.to == LoopMode::Playlist);
@@ -168,13 +169,13 @@ TEST(ContinuousPlayTest, SwitchingModesChangesTheEndingOfTheTrackThatPlays) {
 TEST(ContinuousPlayTest, SwitchAfterAnUnnoticedEndAppliesToTheNewTrack) {
     Harness h;
     TMainForm& form = h.CreateForm();
-    form.Continuous.SetLoop(LoopMode::Playlist);
+    form.SetLoop(LoopMode::Playlist);
     h.recorder.ReachEnd();
     const size_t from = h.recorder.calls.size();
-    form.Continuous.SetLoop(LoopMode::Track);
+    form.SetLoop(LoopMode::Track);
     EXPECT_EQ(Actions(h, from), (std::vector<std::string>{"Queue 3", "Unqueue"}));
-    EXPECT_EQ(form.Audio.PlayingTrack, 2);
-    EXPECT_EQ(form.Tracks.SelectedTrack, 2);
+    EXPECT_EQ(form.State().playing_track, 2);
+    EXPECT_EQ(form.State().selected_track, 2);
 }
 
 // The default mode makes none of the new calls: the library sees only the start's sequence,
@@ -186,7 +187,7 @@ TEST(ContinuousPlayTest, TrackModeLeavesTheLibraryAlone) {
     EXPECT_EQ(Actions(h, 0), (std::vector<std::string>{"GetVersion", "Init", "Free", "Play", "Free",
                                                        "Load 1", "Play"}));
     EXPECT_EQ(h.recorder.calls.size(), 7u) << "the watch polled the library";
-    EXPECT_FALSE(form.Continuous.Watching());
+    EXPECT_EQ(form.State().queued_track, 0);
 }
 
 // Started in Playlist (as --continuous does), track 1 has track 2 queued behind it; the
@@ -194,7 +195,7 @@ TEST(ContinuousPlayTest, TrackModeLeavesTheLibraryAlone) {
 TEST(ContinuousPlayTest, PlaylistFromTheStartFollowsWhileMinimised) {
     Harness h;
     h.form = std::make_unique<TMainForm>(h.backend, h.application, h.recorder.Library(), h.display);
-    h.form->Continuous.SetLoop(LoopMode::Playlist);
+    h.form->SetLoop(LoopMode::Playlist);
     h.form->FormCreate();
     EXPECT_EQ(Actions(h, 0), (std::vector<std::string>{"GetVersion", "Init", "Free", "Play", "Free",
                                                        "Load 1", "Play", "Queue 2"}));
@@ -202,9 +203,9 @@ TEST(ContinuousPlayTest, PlaylistFromTheStartFollowsWhileMinimised) {
     h.application.RunOnePass();
     h.recorder.ReachEnd();
     h.application.RunOnePass();
-    EXPECT_EQ(h.form->Audio.PlayingTrack, 2);
-    EXPECT_EQ(h.form->Audio.QueuedTrack, 3);
-    EXPECT_EQ(h.form->Tracks.SelectedTrack, 2);
+    EXPECT_EQ(h.form->State().playing_track, 2);
+    EXPECT_EQ(h.form->State().queued_track, 3);
+    EXPECT_EQ(h.form->State().selected_track, 2);
     EXPECT_EQ(h.backend.TimedOutWaits, 1) << "the hidden loop did not rest with a limit";
     EXPECT_EQ(h.backend.PresentCount, 0);
 }
@@ -214,14 +215,14 @@ TEST(ContinuousPlayTest, PlaylistFromTheStartFollowsWhileMinimised) {
 TEST(ContinuousPlayTest, ShufflePlaysEveryTrackOnceARound) {
     Harness h;
     TMainForm& form = h.CreateForm();
-    form.Continuous.SetLoop(LoopMode::Playlist);
-    form.Continuous.SetShuffle(true);
-    std::vector<int> played{form.Audio.PlayingTrack};
+    form.SetLoop(LoopMode::Playlist);
+    form.SetShuffle(true);
+    std::vector<int> played{form.State().playing_track};
     for (int i = 1; i < 4 * music::kTrackCount; ++i) {
         h.recorder.ReachEnd();
         RunUntilAFrame(h);
-        played.push_back(form.Audio.PlayingTrack);
-        ASSERT_EQ(form.Tracks.SelectedTrack, played.back());
+        played.push_back(form.State().playing_track);
+        ASSERT_EQ(form.State().selected_track, played.back());
         ASSERT_NE(played[i], played[i - 1]) << "at " << i;
     }
     for (size_t round = 0; round < 4; ++round) {
@@ -235,9 +236,9 @@ TEST(ContinuousPlayTest, ShufflePlaysEveryTrackOnceARound) {
     EXPECT_NE(std::vector<int>(played.begin(), played.begin() + music::kTrackCount), menu_order);
 
     // Shuffle off: the menu's order again from the track that plays.
-    const int now = form.Audio.PlayingTrack;
-    form.Continuous.SetShuffle(false);
-    EXPECT_EQ(form.Audio.QueuedTrack, now % music::kTrackCount + 1);
+    const int now = form.State().playing_track;
+    form.SetShuffle(false);
+    EXPECT_EQ(form.State().queued_track, now % music::kTrackCount + 1);
 }
 
 }  // namespace

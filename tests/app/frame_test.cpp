@@ -9,10 +9,11 @@ namespace {
 // Draws frames 0 ... last with AppIdle and returns the form.
 std::unique_ptr<HeadlessForm> FrameAfter(int last, int selected_track = 1) {
     auto headless = std::make_unique<HeadlessForm>();
-    headless->form.Tracks.SelectedTrack = selected_track;
+    headless->CreateForm();
+    headless->SelectTrack(selected_track);
     for (int frame = 0; frame <= last; ++frame) {
         bool done = true;
-        headless->form.AppIdle(done);
+        headless->form->AppIdle(done);
         EXPECT_FALSE(done);
     }
     return headless;
@@ -21,7 +22,7 @@ std::unique_ptr<HeadlessForm> FrameAfter(int last, int selected_track = 1) {
 // Whether the scroller's column X covered `row` in the frame just drawn (its columns reach
 // from four rows above the glyph to three below it).
 bool ScrollerCovers(const TMainForm& form, int x, int row) {
-    const int top = 70 + form.Waves.Wave[x];
+    const int top = 70 + form.Wave()[x];
     return row >= top - 4 && row <= top + 26;
 }
 
@@ -34,9 +35,9 @@ TEST(FrameTest, HighlightLinesFrameTheSelectedLine) {
     for (auto [track, upper, lower] : {Case{1, 91, 103}, Case{7, 169, 181}, Case{14, 260, 272}}) {
         SCOPED_TRACE(track);
         auto headless = FrameAfter(0, track);
-        const TMainForm& form = headless->form;
-        const paint::Bitmap32& buffer = form.PaintBox.Buffer();
-        const paint::Bitmap32& line = form.ImageList.Bitmap(assets::kHighlightLine);
+        const TMainForm& form = *headless->form;
+        const paint::Bitmap32& buffer = form.BackBuffer();
+        const paint::Bitmap32& line = form.Image(assets::kHighlightLine);
         int compared = 0;
         for (int x = 100; x < 315; ++x) {
             for (int row : {upper, lower}) {
@@ -62,10 +63,10 @@ TEST(FrameTest, HighlightLinesFrameTheSelectedLine) {
 TEST(FrameTest, BannersCoverTheirRowsOverTheFullWidth) {
     for (int frame : {0, 37, 500}) {
         auto headless = FrameAfter(frame);
-        const TMainForm& form = headless->form;
-        const paint::Bitmap32& buffer = form.PaintBox.Buffer();
-        const paint::Bitmap32& top = form.ImageList.Bitmap(assets::kTopBanner);
-        const paint::Bitmap32& bottom = form.ImageList.Bitmap(assets::kBottomBanner);
+        const TMainForm& form = *headless->form;
+        const paint::Bitmap32& buffer = form.BackBuffer();
+        const paint::Bitmap32& top = form.Image(assets::kTopBanner);
+        const paint::Bitmap32& bottom = form.Image(assets::kBottomBanner);
         for (int y = 0; y <= 56; ++y) {
             for (int x = 0; x < 400; ++x) ASSERT_EQ(buffer.Pixel(x, y), top.Pixel(x, y));
         }
@@ -79,7 +80,7 @@ TEST(FrameTest, PixelsNoLayerSetsStayClear) {
     // At 36 degrees (frame 24) the turned picture leaves the top-left corner uncovered; below
     // the banner and left of the menu nothing else draws there.
     auto headless = FrameAfter(24);
-    const paint::Bitmap32& buffer = headless->form.PaintBox.Buffer();
+    const paint::Bitmap32& buffer = headless->form->BackBuffer();
     EXPECT_EQ(buffer.Pixel(0, 57), 0u);
     EXPECT_EQ(buffer.Pixel(0, 60), 0u);
     EXPECT_EQ(buffer.Pixel(3, 58), 0u);
@@ -100,11 +101,11 @@ TEST(FrameTest, PixelsNoLayerSetsStayClear) {
 
 TEST(FrameTest, AnimationsAdvanceOncePerFrame) {
     auto headless = FrameAfter(0);
-    const TMainForm& form = headless->form;
-    EXPECT_EQ(form.Angle, 1.5f);
-    EXPECT_EQ(form.Scroller.ScrollX, -1);
-    EXPECT_EQ(form.Waves.WavePhase1, 2);
-    EXPECT_EQ(form.Waves.WavePhase2, 4);
+    const AnimationView after = headless->form->Animation();
+    EXPECT_EQ(after.angle, 1.5f);
+    EXPECT_EQ(after.scroll_x, -1);
+    EXPECT_EQ(after.wave_phase1, 2);
+    EXPECT_EQ(after.wave_phase2, 4);
     EXPECT_EQ(headless->application.RunOnePass(), true);  // the repaint follows the frame
     EXPECT_EQ(headless->backend.PresentCount, 1);
 }
@@ -114,21 +115,16 @@ TEST(FrameTest, SkippedFramesLeadToTheSameFrame) {
         SCOPED_TRACE(last);
         auto drawn = FrameAfter(last, 3);
         HeadlessForm skipped;
-        skipped.form.Tracks.SelectedTrack = 3;
-        for (int frame = 0; frame < last; ++frame) skipped.form.SkipFrame();
+        skipped.CreateForm();
+        skipped.SelectTrack(3);
+        for (int frame = 0; frame < last; ++frame) skipped.form->SkipFrame();
         bool done = true;
-        skipped.form.AppIdle(done);
-        const TMainForm& a = drawn->form;
-        const TMainForm& b = skipped.form;
-        EXPECT_EQ(a.Angle, b.Angle);
-        EXPECT_EQ(a.Scroller.ScrollX, b.Scroller.ScrollX);
-        EXPECT_EQ(a.Scroller.ScrollPos, b.Scroller.ScrollPos);
-        EXPECT_EQ(a.Scroller.RasterOffset, b.Scroller.RasterOffset);
-        EXPECT_EQ(a.Scroller.RasterUp, b.Scroller.RasterUp);
-        EXPECT_EQ(a.Waves.WavePhase1, b.Waves.WavePhase1);
-        EXPECT_EQ(a.Waves.WavePhase2, b.Waves.WavePhase2);
-        const paint::Bitmap32& pa = a.PaintBox.Buffer();
-        const paint::Bitmap32& pb = b.PaintBox.Buffer();
+        skipped.form->AppIdle(done);
+        const TMainForm& a = *drawn->form;
+        const TMainForm& b = *skipped.form;
+        EXPECT_EQ(a.Animation(), b.Animation());
+        const paint::Bitmap32& pa = a.BackBuffer();
+        const paint::Bitmap32& pb = b.BackBuffer();
         ASSERT_EQ(std::vector<paint::Color32>(pa.Bits(), pa.Bits() + 400 * 300),
                   std::vector<paint::Color32>(pb.Bits(), pb.Bits() + 400 * 300));
     }

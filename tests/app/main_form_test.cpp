@@ -2,55 +2,105 @@
 
 #include <gtest/gtest.h>
 
-#include "app/display_mode.h"
 #include "tests/app/form_harness.h"
 
 namespace vantrel::app {
 namespace {
 
 using testing::Harness;
-using window::Event;
 using window::ShiftState;
 
-class MainFormTest : public ::testing::Test, protected Harness {};
+const ShiftState kNone{}, kAlt{false, true, false}, kShift{true, false, false},
+    kCtrl{false, false, true}, kAll{true, true, true};
 
-TEST_F(MainFormTest, StartUpPlaysTrackOneAndShutdownRestoresTheDisplayBeforeFree) {
-    CreateForm();
-    EXPECT_EQ(backend.Caption, kTitle);
-    EXPECT_FALSE(form->DestroyRequested());
-    EXPECT_EQ(form->Tracks.SelectedTrack, 1);
-    EXPECT_EQ(form->Angle, 0.0f);
-    EXPECT_TRUE(form->Audio.AudioReady);
-    EXPECT_FALSE(form->FullScreen);
-    form.reset();
-    EXPECT_EQ(recorder.Names(),
-              (std::vector<std::string>{"GetVersion", "Init", "MusicFree", "MusicPlay", "MusicFree",
-                                        "MusicLoad", "MusicPlay", "ChangeDisplaySettings registry",
-                                        "Free"}));
+void Press(TMainForm& form, uint16_t key, ShiftState shift = kNone) {
+    form.FormKeyDown(key, shift);
 }
 
-TEST_F(MainFormTest, RefusedLibraryDestroysTheFormAtOnce) {
-    recorder.version = 0x10003;
-    CreateForm();
-    EXPECT_TRUE(form->DestroyRequested());
-    EXPECT_EQ(backend.Warnings, std::vector<std::string>{"Can't find VANTREL.DLL"});
-    form.reset();
-    EXPECT_EQ(recorder.Names(),
-              (std::vector<std::string>{"GetVersion", "ChangeDisplaySettings registry", "Free"}));
-    EXPECT_FALSE(backend.Shown);
-}
+// A run from start-up to shutdown: what the library answers, the keys pressed once the form
+// is created, and what the user and the library see.
+struct SessionCase {
+    const char* name;
+    int32_t version;
+    int32_t init_result;
+    std::vector<std::pair<uint16_t, ShiftState>> keys;
+    bool destroy_requested;
+    std::vector<std::string> warnings;
+    bool audio_ready;
+    bool terminated;
+    std::vector<std::string> calls;  // the library's and the display's, in one log
+};
 
-TEST_F(MainFormTest, FailedDeviceWarnsOnceAndRunsSilently) {
-    recorder.init_result = 0;
-    CreateForm();
-    EXPECT_EQ(backend.Warnings, std::vector<std::string>{"ERROR: Can't initialize audio device!"});
-    EXPECT_FALSE(form->Audio.AudioReady);
-    uint16_t enter = window::kVkReturn;
-    form->FormKeyDown(enter, {});
-    form.reset();
-    EXPECT_EQ(recorder.Names(),
-              (std::vector<std::string>{"GetVersion", "Init", "Free", "MusicFree", "MusicPlay",
-                                        "ChangeDisplaySettings registry", "Free"}));
+TEST(MainFormTest, SessionsFromStartUpToShutdown) {
+    const std::vector<std::string> start{"GetVersion", "Init",      "MusicFree", "MusicPlay",
+                                         "MusicFree",  "MusicLoad", "MusicPlay"};
+    const auto then = [&](std::vector<std::string> rest) {
+        std::vector<std::string> calls = start;
+        calls.insert(calls.end(), rest.begin(), rest.end());
+        return calls;
+    };
+    const std::vector<SessionCase> cases{
+        {"normal start: track 1 plays; the display is restored before Free",
+         VANTREL_VERSION,
+         1,
+         {},
+         false,
+         {},
+         true,
+         false,
+         then({"ChangeDisplaySettings registry", "Free"})},
+        {"refused library: the form is destroyed at once",
+         0x10003,
+         1,
+         {},
+         true,
+         {"Can't find VANTREL.DLL"},
+         false,
+         false,
+         {"GetVersion", "ChangeDisplaySettings registry", "Free"}},
+        {"failed device: one warning, and Enter plays nothing",
+         VANTREL_VERSION,
+         0,
+         {{window::kVkReturn, kNone}},
+         false,
+         {"ERROR: Can't initialize audio device!"},
+         false,
+         false,
+         {"GetVersion", "Init", "Free", "MusicFree", "MusicPlay", "ChangeDisplaySettings registry",
+          "Free"}},
+        {"Esc in full screen: the display is restored before Free",
+         VANTREL_VERSION,
+         1,
+         {{window::kVkReturn, kAlt}, {window::kVkEscape, kNone}},
+         false,
+         {},
+         true,
+         true,
+         then({"ChangeDisplaySettings 400x300x32", "ChangeDisplaySettings registry", "Free"})},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.recorder.version = c.version;
+        h.recorder.init_result = c.init_result;
+        TMainForm& form = h.CreateForm();
+        EXPECT_EQ(h.backend.Caption, kTitle);
+        EXPECT_EQ(form.DestroyRequested(), c.destroy_requested);
+        EXPECT_EQ(h.backend.Warnings, c.warnings);
+        const PlayerView state = form.State();
+        EXPECT_EQ(state.audio_ready, c.audio_ready);
+        if (!c.destroy_requested) {
+            EXPECT_EQ(state.selected_track, 1);
+            EXPECT_FALSE(state.full_screen);
+            EXPECT_EQ(form.Animation(), AnimationView{});
+        }
+        for (auto [key, shift] : c.keys) Press(form, key, shift);
+        EXPECT_EQ(h.application.Terminated(), c.terminated);
+        h.form.reset();
+        EXPECT_EQ(h.recorder.Names(), c.calls);
+        EXPECT_TRUE(h.display.showing_registry);
+        EXPECT_FALSE(h.backend.Shown);
+    }
 }
 
 // One key-down from a start state: the end state and the calls it makes.
@@ -64,126 +114,91 @@ struct KeyCase {
     int end_track;
     bool end_full_screen;
     bool terminated;
-    std::vector<std::string> calls;  // audio library, display and window operations
+    // The audio library's, the display's and the window's operations, in the order the form
+    // makes them: entering full screen switches the display before it moves the window, leaving
+    // it puts the window back first.
+    std::vector<std::string> calls;
 };
 
-TEST(MainFormKeysTest, KeyDispatch) {
-    const ShiftState none{}, alt{false, true, false}, shift{true, false, false},
-        ctrl{false, false, true}, all{true, true, true};
+TEST(MainFormTest, KeyDispatch) {
     const std::vector<std::string> play3{"MusicFree", "MusicLoad", "MusicPlay"};
     const std::vector<std::string> enter{"ChangeDisplaySettings 400x300x32", "SetLeft 0",
                                          "SetTop 0", "SetBorderStyle None",
                                          "SetCursorVisible false"};
     const std::vector<std::string> leave{"SetLeft 312", "SetTop 234", "SetBorderStyle Dialog",
                                          "SetCursorVisible true", "ChangeDisplaySettings registry"};
+    const std::vector<std::string> refused(3, "ChangeDisplaySettings 400x300x32");
+    constexpr int kLast = music::kTrackCount;
     const std::vector<KeyCase> cases{
-        {"down", window::kVkDown, none, 1, false, true, 2, false, false, {}},
+        {"down", window::kVkDown, kNone, 1, false, true, 2, false, false, {}},
         {"down at the last track",
          window::kVkDown,
-         none,
-         music::kTrackCount,
+         kNone,
+         kLast,
          false,
          true,
-         music::kTrackCount,
+         kLast,
          false,
          false,
          {}},
-        {"down with alt", window::kVkDown, alt, 5, false, true, 6, false, false, {}},
-        {"up", window::kVkUp, ctrl, 5, false, true, 4, false, false, {}},
-        {"up at 1", window::kVkUp, none, 1, false, true, 1, false, false, {}},
-        {"up with alt", window::kVkUp, alt, 2, false, true, 1, false, false, {}},
-        {"enter", window::kVkReturn, none, 3, false, true, 3, false, false, play3},
-        {"shift enter", window::kVkReturn, shift, 3, false, true, 3, false, false, play3},
-        {"ctrl enter", window::kVkReturn, ctrl, 3, false, true, 3, false, false, play3},
-        {"alt enter", window::kVkReturn, alt, 3, false, true, 3, true, false, enter},
-        {"alt enter refused",
-         window::kVkReturn,
-         alt,
-         3,
-         false,
-         false,
-         3,
-         false,
-         false,
-         {"ChangeDisplaySettings 400x300x32", "ChangeDisplaySettings 400x300x32",
-          "ChangeDisplaySettings 400x300x32"}},
-        {"alt enter leaves", window::kVkReturn, all, 3, true, true, 3, false, false, leave},
-        {"escape", window::kVkEscape, none, 7, false, true, 7, false, true, {}},
-        {"escape with alt", window::kVkEscape, alt, 7, true, true, 7, true, true, {}},
-        {"other key", 'A', alt, 7, false, true, 7, false, false, {}},
-        {"no key", 0, none, 7, false, true, 7, false, false, {}},
+        {"down with alt", window::kVkDown, kAlt, 5, false, true, 6, false, false, {}},
+        {"up", window::kVkUp, kCtrl, 5, false, true, 4, false, false, {}},
+        {"up at 1", window::kVkUp, kNone, 1, false, true, 1, false, false, {}},
+        {"up with alt", window::kVkUp, kAlt, 2, false, true, 1, false, false, {}},
+        {"enter", window::kVkReturn, kNone, 3, false, true, 3, false, false, play3},
+        {"shift enter", window::kVkReturn, kShift, 3, false, true, 3, false, false, play3},
+        {"ctrl enter", window::kVkReturn, kCtrl, 3, false, true, 3, false, false, play3},
+        {"alt enter", window::kVkReturn, kAlt, 3, false, true, 3, true, false, enter},
+        {"alt enter refused", window::kVkReturn, kAlt, 3, false, false, 3, false, false, refused},
+        {"alt enter leaves", window::kVkReturn, kAll, 3, true, true, 3, false, false, leave},
+        {"escape", window::kVkEscape, kNone, 7, false, true, 7, false, true, {}},
+        {"escape with alt", window::kVkEscape, kAlt, 7, true, true, 7, true, true, {}},
+        {"other key", 'A', kAlt, 7, false, true, 7, false, false, {}},
+        {"no key", 0, kNone, 7, false, true, 7, false, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        auto& form = h.form;
-        auto& recorder = h.recorder;
-        auto& backend = h.backend;
-        auto& display = h.display;
-        auto& application = h.application;
-        h.CreateForm();
-        if (!c.display_accepts) display.accepted.clear();
-        form->Tracks.SelectedTrack = c.start_track;
+        TMainForm& form = h.CreateForm();
+        if (!c.display_accepts) h.display.accepted.clear();
+        h.SelectTrack(c.start_track);
         if (c.start_full_screen) {
-            uint16_t key = window::kVkReturn;
-            form->FormKeyDown(key, alt);
-            ASSERT_TRUE(form->FullScreen);
+            Press(form, window::kVkReturn, kAlt);
+            ASSERT_TRUE(form.State().full_screen);
         }
-        recorder.calls.clear();
-        backend.Calls.clear();
+        h.recorder.calls.clear();
+        h.backend.Calls.clear();
         uint16_t key = c.key;
-        form->FormKeyDown(key, c.shift);
+        form.FormKeyDown(key, c.shift);
         EXPECT_EQ(key, c.key);  // the handler reads the key and never changes it
-        EXPECT_EQ(form->Tracks.SelectedTrack, c.end_track);
-        EXPECT_EQ(form->FullScreen, c.end_full_screen);
-        EXPECT_EQ(application.Terminated(), c.terminated);
-        // Merge the two logs in the order the form is expected to make the calls: the fake
-        // display and the library share one log, the window operations have their own.
-        std::vector<std::string> calls = recorder.Names();
-        std::vector<std::string> window_calls = backend.Calls;
-        std::vector<std::string> merged;
-        if (c.start_full_screen && !c.terminated) {
-            merged = window_calls;
-            merged.insert(merged.end(), calls.begin(), calls.end());
-        } else {
-            merged = calls;
-            merged.insert(merged.end(), window_calls.begin(), window_calls.end());
-        }
-        EXPECT_EQ(merged, c.calls);
+        EXPECT_EQ(form.State().selected_track, c.end_track);
+        EXPECT_EQ(form.State().full_screen, c.end_full_screen);
+        EXPECT_EQ(h.application.Terminated(), c.terminated);
+        // The two logs have no common clock: they are joined in the order stated above.
+        const bool window_first = c.start_full_screen && !c.terminated;
+        std::vector<std::string> first = window_first ? h.backend.Calls : h.recorder.Names();
+        const std::vector<std::string> second = window_first ? h.recorder.Names() : h.backend.Calls;
+        first.insert(first.end(), second.begin(), second.end());
+        EXPECT_EQ(first, c.calls);
     }
 }
 
-TEST_F(MainFormTest, LeavingFullScreenPutsTheWindowBackWhereTheSwitchLeftIt) {
-    CreateForm();
-    backend.SetLeft(40);
-    backend.SetTop(50);
-    uint16_t key = window::kVkReturn;
-    form->FormKeyDown(key, {false, true, false});
-    EXPECT_EQ(form->SavedLeft, 40);
-    EXPECT_EQ(form->SavedTop, 50);
-    EXPECT_EQ(backend.Left(), 0);
-    EXPECT_EQ(backend.Border, window::BorderStyle::None);
-    EXPECT_FALSE(backend.CursorVisible);
-    form->FormKeyDown(key, {false, true, false});
-    EXPECT_EQ(backend.Left(), 40);
-    EXPECT_EQ(backend.Top(), 50);
-    EXPECT_EQ(backend.Border, window::BorderStyle::Dialog);
-    EXPECT_TRUE(backend.CursorVisible);
-    EXPECT_TRUE(display.showing_registry);
-}
-
-TEST_F(MainFormTest, EscapeWhileFullScreenRestoresTheDisplayBeforeFree) {
-    CreateForm();
-    uint16_t key = window::kVkReturn;
-    form->FormKeyDown(key, {false, true, false});
-    recorder.calls.clear();
-    key = window::kVkEscape;
-    form->FormKeyDown(key, {});
-    EXPECT_TRUE(application.Terminated());
-    form.reset();
-    EXPECT_EQ(recorder.Names(),
-              (std::vector<std::string>{"ChangeDisplaySettings registry", "Free"}));
-    EXPECT_TRUE(display.showing_registry);
+TEST(MainFormTest, LeavingFullScreenPutsTheWindowBackWhereTheSwitchLeftIt) {
+    Harness h;
+    TMainForm& form = h.CreateForm();
+    h.backend.SetLeft(40);
+    h.backend.SetTop(50);
+    Press(form, window::kVkReturn, kAlt);
+    EXPECT_EQ(h.backend.Left(), 0);
+    EXPECT_EQ(h.backend.Top(), 0);
+    EXPECT_EQ(h.backend.Border, window::BorderStyle::None);
+    EXPECT_FALSE(h.backend.CursorVisible);
+    Press(form, window::kVkReturn, kAlt);
+    EXPECT_EQ(h.backend.Left(), 40);
+    EXPECT_EQ(h.backend.Top(), 50);
+    EXPECT_EQ(h.backend.Border, window::BorderStyle::Dialog);
+    EXPECT_TRUE(h.backend.CursorVisible);
+    EXPECT_TRUE(h.display.showing_registry);
 }
 
 }  // namespace

@@ -96,55 +96,96 @@ TEST(MediaControlsTest, CallsMoveTheCursorAndThePlayback) {
         form.PlayTrack(c.start_playing);
         if (c.start_status == kPaused) form.MediaPause();
         if (c.start_status == kStopped) form.MediaStop();
-        form.Tracks.SelectedTrack = c.start_selected;
-        ASSERT_EQ(form.Audio.Status(), c.start_status);
+        h.SelectTrack(c.start_selected);
+        ASSERT_EQ(form.State().status, c.start_status);
+        ASSERT_EQ(form.State().selected_track, c.start_selected);
         h.recorder.calls.clear();
 
         c.call.run(form);
-        EXPECT_EQ(form.Tracks.SelectedTrack, c.end_selected);
-        EXPECT_EQ(form.Audio.PlayingTrack, c.end_playing);
-        EXPECT_EQ(form.Audio.Status(), c.end_status);
+        const PlayerView state = form.State();
+        EXPECT_EQ(state.selected_track, c.end_selected);
+        EXPECT_EQ(state.playing_track, c.end_playing);
+        EXPECT_EQ(state.status, c.end_status);
         EXPECT_EQ(h.recorder.Names(), c.calls);
         EXPECT_FALSE(h.application.Terminated());
     }
 }
 
 // What the library answers decides the status: a failed load leaves nothing playing, a
-// refused pause leaves the track playing, and without a device nothing ever plays.
+// refused pause leaves the track playing, and without a device nothing ever plays. Each row:
+// the library's answers (the device's at start-up, the others once track 1 plays), the steps
+// taken, the end state and the library calls the steps made.
+struct AnswerCase {
+    const char* name;
+    int32_t init_result;
+    int32_t load_result;
+    int32_t pause_result;
+    std::vector<std::function<void(Harness&)>> steps;
+    int end_selected;
+    int end_playing;
+    PlaybackStatus end_status;
+    std::vector<std::string> calls;
+};
+
 TEST(MediaControlsTest, TheLibrarysAnswersDecideTheStatus) {
-    {
+    const auto on_form = [](void (TMainForm::*operation)()) {
+        return [operation](Harness& h) { (*h.form.*operation)(); };
+    };
+    const auto loads_succeed = [](Harness& h) { h.recorder.load_result = 1; };
+    const auto next = on_form(&TMainForm::MediaNext);
+    const std::vector<AnswerCase> cases{
+        {"a failed load leaves nothing playing",
+         1,
+         0,
+         1,
+         {next},
+         2,
+         0,
+         kStopped,
+         {"MusicFree", "MusicLoad"}},
+        {"Play after a failed load tries the track again",
+         1,
+         0,
+         1,
+         {next, loads_succeed, on_form(&TMainForm::MediaPlayPause)},
+         2,
+         2,
+         kPlaying,
+         {"MusicFree", "MusicLoad", "MusicFree", "MusicLoad", "MusicPlay"}},
+        {"a refused pause leaves the track playing",
+         1,
+         1,
+         0,
+         {on_form(&TMainForm::MediaPause)},
+         1,
+         1,
+         kPlaying,
+         {"MusicPause"}},
+        {"without a device nothing plays, and Next still moves the cursor",
+         0,
+         1,
+         1,
+         {on_form(&TMainForm::MediaPlay), on_form(&TMainForm::MediaPlayPause), next,
+          on_form(&TMainForm::MediaPause), on_form(&TMainForm::MediaStop)},
+         2,
+         0,
+         kStopped,
+         {}},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Harness h;
-        TMainForm& form = h.CreateForm();
-        h.recorder.load_result = 0;
-        form.MediaNext();
-        EXPECT_EQ(form.Tracks.SelectedTrack, 2);
-        EXPECT_EQ(form.Audio.Status(), kStopped);
-        h.recorder.load_result = 1;
+        h.recorder.init_result = c.init_result;
+        h.CreateForm();
+        h.recorder.load_result = c.load_result;
+        h.recorder.pause_result = c.pause_result;
         h.recorder.calls.clear();
-        form.MediaPlayPause();
-        EXPECT_EQ(form.Audio.PlayingTrack, 2) << "Play after a failed load tries the track again";
-        EXPECT_EQ(h.recorder.Names(),
-                  (std::vector<std::string>{"MusicFree", "MusicLoad", "MusicPlay"}));
-    }
-    {
-        Harness h;
-        TMainForm& form = h.CreateForm();
-        h.recorder.pause_result = 0;
-        form.MediaPause();
-        EXPECT_EQ(form.Audio.Status(), kPlaying);
-    }
-    {
-        Harness h;
-        h.recorder.init_result = 0;
-        TMainForm& form = h.CreateForm();
-        h.recorder.calls.clear();
-        for (auto operation :
-             {&TMainForm::MediaPlay, &TMainForm::MediaPlayPause, &TMainForm::MediaNext,
-              &TMainForm::MediaPause, &TMainForm::MediaStop})
-            (form.*operation)();
-        EXPECT_EQ(form.Tracks.SelectedTrack, 2) << "Next still moves the cursor";
-        EXPECT_EQ(form.Audio.Status(), kStopped);
-        EXPECT_TRUE(h.recorder.calls.empty());
+        for (const auto& step : c.steps) step(h);
+        const PlayerView state = h.form->State();
+        EXPECT_EQ(state.selected_track, c.end_selected);
+        EXPECT_EQ(state.playing_track, c.end_playing);
+        EXPECT_EQ(state.status, c.end_status);
+        EXPECT_EQ(h.recorder.Names(), c.calls);
     }
 }
 
@@ -156,12 +197,12 @@ TEST(MediaControlsTest, FullScreenQuitAndRaiseActOnTheWindow) {
     form.SetFullScreen(false);
     EXPECT_TRUE(h.backend.Calls.empty()) << "already windowed";
     form.SetFullScreen(true);
-    EXPECT_TRUE(form.FullScreen);
+    EXPECT_TRUE(form.State().full_screen);
     EXPECT_EQ(h.backend.Border, window::BorderStyle::None);
     form.SetFullScreen(true);
-    EXPECT_TRUE(form.FullScreen) << "a second request must not toggle back";
+    EXPECT_TRUE(form.State().full_screen) << "a second request must not toggle back";
     form.SetFullScreen(false);
-    EXPECT_FALSE(form.FullScreen);
+    EXPECT_FALSE(form.State().full_screen);
     EXPECT_TRUE(h.display.showing_registry);
 
     h.backend.Calls.clear();

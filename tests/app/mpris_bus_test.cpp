@@ -308,13 +308,13 @@ TEST_F(MprisBusTest, CallsChangeThePlayerAndAreAnnounced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " from " + std::to_string(c.start_selected));
-        h.form->Tracks.SelectedTrack = c.start_selected;
+        h.SelectTrack(c.start_selected);
         h.form->PlayTrack(c.start_selected);
         Settle();
         desktop->TakeChanges();
         EXPECT_EQ(Call(kPlayer, c.method), "");
         Settle();
-        EXPECT_EQ(h.form->Tracks.SelectedTrack, c.end_selected);
+        EXPECT_EQ(h.form->State().selected_track, c.end_selected);
         EXPECT_EQ(Property(kPlayer, "PlaybackStatus", "s"), c.end_status);
         EXPECT_EQ(desktop->TakeChanges(), c.changed);
     }
@@ -346,14 +346,14 @@ TEST_F(MprisBusTest, FullscreenFollowsTheFormBothWays) {
     sd_bus_message_append(set, "ssv", kRoot, "Fullscreen", "b", 1);
     EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", set), "");
     Settle();
-    EXPECT_TRUE(h.form->FullScreen);
+    EXPECT_TRUE(h.form->State().full_screen);
     EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), "true");
     EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
 
     uint16_t key = window::kVkReturn;
     h.form->FormKeyDown(key, {false, true, false});
     Settle();
-    EXPECT_FALSE(h.form->FullScreen);
+    EXPECT_FALSE(h.form->State().full_screen);
     EXPECT_EQ(desktop->TakeChanges(), std::set<std::string>{"org.mpris.MediaPlayer2.Fullscreen"});
 }
 
@@ -376,7 +376,7 @@ TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
     ASSERT_FALSE(h.application.WindowSeen());
     EXPECT_NE(set_full_screen(), "");
     Settle();
-    EXPECT_FALSE(h.form->FullScreen);
+    EXPECT_FALSE(h.form->State().full_screen);
     EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), "false");
 
     h.backend.Pending.clear();
@@ -385,7 +385,7 @@ TEST_F(MprisBusTest, FullscreenIsRefusedWhileMinimised) {
     ASSERT_TRUE(h.application.WindowSeen());
     EXPECT_EQ(set_full_screen(), "");
     Settle();
-    EXPECT_TRUE(h.form->FullScreen);
+    EXPECT_TRUE(h.form->State().full_screen);
 }
 
 // Volume set from the bus reaches the library as a gain, reads back exactly as set (clamped to 0
@@ -464,8 +464,8 @@ TEST_F(MprisBusTest, PositionLengthAndSeeksAreServedAndSeekedIsSignalled) {
         Settle();
         EXPECT_EQ(Property(kPlayer, "Position", "x"), c.position);
         EXPECT_EQ(desktop->seeked_, c.seeked);
-        EXPECT_EQ(h.form->Tracks.SelectedTrack, c.selected);
-        EXPECT_EQ(h.form->Audio.PlayingTrack, c.selected);
+        EXPECT_EQ(h.form->State().selected_track, c.selected);
+        EXPECT_EQ(h.form->State().playing_track, c.selected);
     }
     // Stopped: no position, no length, and a seek moves nothing.
     EXPECT_EQ(Call(kPlayer, "Stop"), "");
@@ -563,8 +563,8 @@ TEST_F(MprisBusTest, ContinuousPlaysTrackChangesAreAnnounced) {
     changes.merge(desktop->TakeChanges());
     EXPECT_EQ(changes, (std::set<std::string>{std::string(kPlayer) + ".Metadata",
                                               std::string(kPlayer) + ".CanGoPrevious"}));
-    EXPECT_EQ(h.form->Audio.PlayingTrack, 2);
-    EXPECT_EQ(h.form->Tracks.SelectedTrack, 2);
+    EXPECT_EQ(h.form->State().playing_track, 2);
+    EXPECT_EQ(h.form->State().selected_track, 2);
 
     // A seek past the end is the end of the track: on to track 3 at once.
     sd_bus_message* seek = nullptr;
@@ -573,8 +573,8 @@ TEST_F(MprisBusTest, ContinuousPlaysTrackChangesAreAnnounced) {
     sd_bus_message_append(seek, "x", int64_t{120'000'000});
     EXPECT_EQ(Call(kPlayer, "Seek", seek), "");
     Settle();
-    EXPECT_EQ(h.form->Audio.PlayingTrack, 3);
-    EXPECT_EQ(h.form->Audio.QueuedTrack, 4);
+    EXPECT_EQ(h.form->State().playing_track, 3);
+    EXPECT_EQ(h.form->State().queued_track, 4);
     EXPECT_EQ(desktop->TakeChanges(), (std::set<std::string>{std::string(kPlayer) + ".Metadata"}));
 }
 
@@ -599,12 +599,12 @@ TEST_F(MprisBusTest, AFrozenBusNeverHoldsTheLoop) {
     bus.Thaw();
     storm.wait();
     ASSERT_TRUE(returned) << "the loop or the close waited for the frozen bus";
-    EXPECT_EQ(h.form->Tracks.SelectedTrack, 1);
+    EXPECT_EQ(h.form->State().selected_track, 1);
 
     service = MprisService::Start(*h.form, h.application, [] {});
     ASSERT_TRUE(service);
     EXPECT_EQ(Call(kPlayer, "Next"), "");
-    EXPECT_EQ(h.form->Tracks.SelectedTrack, 2);
+    EXPECT_EQ(h.form->State().selected_track, 2);
 }
 
 // A desktop that sends a burst of calls without waiting for the replies. Each row: the calls,
@@ -628,7 +628,7 @@ TEST_F(MprisBusTest, ABurstOfCallsIsServedOverManyPassesAndCoalesced) {
     for (const Burst& b : bursts) {
         SCOPED_TRACE(b.name);
         h.form->SetFullScreen(false);
-        h.form->Tracks.SelectedTrack = 1;
+        h.SelectTrack(1);
         h.form->PlayTrack(1);
         Settle();
         int replies = 0;
@@ -677,8 +677,8 @@ TEST_F(MprisBusTest, ABurstOfCallsIsServedOverManyPassesAndCoalesced) {
         // One track change (free, load, play) or one switch with its display change.
         EXPECT_LE(most_work_in_a_pass, 4) << "one pass carried out many calls' effects";
         EXPECT_LE(h.recorder.calls.size() - calls_before, 4u * static_cast<size_t>(passes));
-        EXPECT_EQ(h.form->Tracks.SelectedTrack, b.end_selected);
-        EXPECT_EQ(h.form->FullScreen, b.end_full_screen);
+        EXPECT_EQ(h.form->State().selected_track, b.end_selected);
+        EXPECT_EQ(h.form->State().full_screen, b.end_full_screen);
         EXPECT_EQ(Property(kRoot, "Fullscreen", "b"), b.end_full_screen ? "true" : "false");
     }
 }

@@ -45,7 +45,7 @@ TEST_F(PlaybackTest, InitOpensTheDefaultDeviceAndLoadsComeFromMemory) {
         if (!call.args.empty()) with_arguments.push_back(call);
     }
     EXPECT_EQ(with_arguments, (std::vector<RecordedCall>{{"Init", {-1, 44100, 0}}, LoadOf(1)}));
-    EXPECT_TRUE(playback.AudioReady);
+    EXPECT_TRUE(playback.Ready());
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -57,7 +57,7 @@ TEST_F(PlaybackTest, OnlyTheExactVersionIsAccepted) {
         EXPECT_FALSE(playback.StartAudio()) << version;
         EXPECT_EQ(recorder.Names(), std::vector<std::string>{"GetVersion"}) << version;
         EXPECT_EQ(warnings, std::vector<std::string>{"Can't find VANTREL.DLL"});
-        EXPECT_FALSE(playback.AudioReady);
+        EXPECT_FALSE(playback.Ready());
     }
 }
 
@@ -99,9 +99,9 @@ TEST_F(PlaybackTest, VolumeWithoutADeviceIsKeptButNotSent) {
     ASSERT_TRUE(playback.StartAudio());
     recorder.calls.clear();
     playback.SetVolume(0.5);
-    EXPECT_EQ(playback.Volume, 0.5);
+    EXPECT_EQ(playback.Volume(), 0.5);
     playback.SetVolume(std::nan(""));
-    EXPECT_EQ(playback.Volume, 0.5);
+    EXPECT_EQ(playback.Volume(), 0.5);
     EXPECT_TRUE(recorder.calls.empty());
 }
 

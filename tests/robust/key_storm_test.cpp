@@ -14,17 +14,12 @@
 
 #include "app/main_form.h"
 #include "assets/embedded.h"
-#include "platform/window/application.h"
-#include "platform/window/test_window_backend.h"
-#include "tests/app/fake_display_settings.h"
-#include "tests/music/recording_audio_library.h"
+#include "tests/app/form_harness.h"
 
 namespace vantrel::robust {
 namespace {
 
-using testing::FakeDisplaySettings;
 using testing::RecordedCall;
-using testing::RecordingAudioLibrary;
 using window::Event;
 
 constexpr int kKeyCount = 100000;
@@ -46,8 +41,7 @@ struct Model {
 
 class KeyStorm {
   public:
-    KeyStorm() : display_([this](const std::string&) { ++display_changes_; }) {
-        form_.FormCreate();
+    KeyStorm() : form_(h_.CreateForm()) {
         start_left_ = backend_.Left();
         start_top_ = backend_.Top();
     }
@@ -91,8 +85,15 @@ class KeyStorm {
         ASSERT_TRUE(application_.RunOnePass());
         ASSERT_EQ(FramesDrawn(), frames_before) << "a frame came before a pending key";
         const std::vector<RecordedCall> expected = Apply(event);
-        const std::vector<RecordedCall> seen(recorder_.calls.begin() + calls_before,
-                                             recorder_.calls.end());
+        // The display's changes share the library's log; they are checked by the state.
+        std::vector<RecordedCall> seen;
+        for (size_t i = calls_before; i < recorder_.calls.size(); ++i) {
+            if (recorder_.calls[i].name.starts_with(kDisplayChange)) {
+                ++display_changes_;
+            } else {
+                seen.push_back(recorder_.calls[i]);
+            }
+        }
         ASSERT_EQ(seen, expected) << Describe(event);
         CheckState(event);
     }
@@ -136,8 +137,9 @@ class KeyStorm {
         const size_t calls_before = recorder_.calls.size();
         form_.FormDestroy();
         EXPECT_TRUE(display_.showing_registry);
-        ASSERT_EQ(recorder_.calls.size(), calls_before + 1);
-        EXPECT_EQ(recorder_.calls.back().name, "Free");
+        const std::vector<std::string> names = recorder_.Names();
+        EXPECT_EQ(std::vector<std::string>(names.begin() + calls_before, names.end()),
+                  (std::vector<std::string>{"ChangeDisplaySettings registry", "Free"}));
     }
 
     // Over the whole run: every load comes right after a free, and Free only at shutdown.
@@ -164,7 +166,7 @@ class KeyStorm {
 
   private:
     int Uniform(int low, int high) { return std::uniform_int_distribution(low, high)(rng_); }
-    int FramesDrawn() const { return static_cast<int>(form_.Angle / 1.5f); }
+    int FramesDrawn() const { return static_cast<int>(form_.Animation().angle / 1.5f); }
 
     static RecordedCall Call(std::string name, std::vector<int64_t> args = {}) {
         return {std::move(name), std::move(args)};
@@ -229,14 +231,15 @@ class KeyStorm {
 
     void CheckState(const Event& event) {
         const std::string where = Describe(event);
-        ASSERT_GE(form_.Tracks.SelectedTrack, 1) << where;
-        ASSERT_LE(form_.Tracks.SelectedTrack, music::kTrackCount) << where;
-        ASSERT_EQ(form_.Tracks.SelectedTrack, model_.selected) << where;
-        ASSERT_EQ(form_.FullScreen, model_.full_screen) << where;
-        ASSERT_EQ(form_.Audio.PlayingTrack, model_.playing) << where;
-        ASSERT_EQ(form_.Audio.Paused, model_.paused) << where;
-        ASSERT_EQ(form_.FullScreen, !display_.showing_registry) << where;
-        if (form_.FullScreen) {
+        const app::PlayerView state = form_.State();
+        ASSERT_GE(state.selected_track, 1) << where;
+        ASSERT_LE(state.selected_track, music::kTrackCount) << where;
+        ASSERT_EQ(state.selected_track, model_.selected) << where;
+        ASSERT_EQ(state.full_screen, model_.full_screen) << where;
+        ASSERT_EQ(state.playing_track, model_.playing) << where;
+        ASSERT_EQ(state.status == music::PlaybackStatus::Paused, model_.paused) << where;
+        ASSERT_EQ(state.full_screen, !display_.showing_registry) << where;
+        if (state.full_screen) {
             ASSERT_EQ(display_.modes[display_.shown].pels_width, 400u) << where;
             ASSERT_EQ(display_.modes[display_.shown].bits_per_pel, 32u) << where;
             ASSERT_EQ(backend_.Border, window::BorderStyle::None) << where;
@@ -259,13 +262,16 @@ class KeyStorm {
 
     static bool HasFatalFailure() { return ::testing::Test::HasFatalFailure(); }
 
+    static constexpr std::string_view kDisplayChange = "ChangeDisplaySettings";
+
     std::mt19937 rng_{kSeed};
-    RecordingAudioLibrary recorder_;
-    window::TestWindowBackend backend_;
-    window::Application application_{backend_};
+    testing::Harness h_;
+    testing::RecordingAudioLibrary& recorder_ = h_.recorder;
+    window::TestWindowBackend& backend_ = h_.backend;
+    window::Application& application_ = h_.application;
+    testing::FakeDisplaySettings& display_ = h_.display;
+    app::TMainForm& form_;
     int display_changes_ = 0;
-    FakeDisplaySettings display_;
-    app::TMainForm form_{backend_, application_, recorder_.Library(), display_};
     Model model_;
     bool refusing_ = false;
     int full_screen_entries_ = 0;

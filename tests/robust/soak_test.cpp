@@ -90,13 +90,9 @@ int32_t Sine(int k, double amplitude) {
 }
 
 FrameState StateOf(const app::TMainForm& form) {
-    return {form.Angle,
-            form.Waves.WavePhase1,
-            form.Waves.WavePhase2,
-            form.Scroller.ScrollX,
-            form.Scroller.ScrollPos,
-            form.Scroller.RasterOffset,
-            form.Scroller.RasterUp};
+    const app::AnimationView now = form.Animation();
+    return {now.angle,      now.wave_phase1,   now.wave_phase2, now.scroll_x,
+            now.scroll_pos, now.raster_offset, now.raster_up};
 }
 
 bool operator==(const FrameState& a, const FrameState& b) {
@@ -115,7 +111,7 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndFollowTheRules) {
     const int64_t frames = SoakFrames();
     ASSERT_GT(frames, kWarmUpFrames);
     app::HeadlessForm headless;
-    app::TMainForm& form = headless.form;
+    app::TMainForm& form = headless.CreateForm();
 
     int64_t warm_resident = 0, peak_resident = 0;
     FrameState before_last{};
@@ -128,7 +124,7 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndFollowTheRules) {
         if (n % kSwitchEvery == 0) {
             // Enter on the next track; after the last track back up to track 1.
             uint16_t key = window::kVkDown;
-            if (form.Tracks.SelectedTrack == music::kTrackCount) {
+            if (form.State().selected_track == music::kTrackCount) {
                 key = window::kVkUp;
                 for (int i = 0; i < music::kTrackCount - 2; ++i) form.FormKeyDown(key, {});
             }
@@ -154,7 +150,7 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndFollowTheRules) {
     EXPECT_LT(peak_resident - warm_resident, kMaxGrowthBytes);
 
     const int64_t switches = frames / kSwitchEvery;
-    EXPECT_EQ(form.Tracks.SelectedTrack, 1 + switches % music::kTrackCount);
+    EXPECT_EQ(form.State().selected_track, 1 + switches % music::kTrackCount);
 
     // The last frame's wave, read at the phases it was drawn with.
     for (int k = -30; k <= 420; ++k) {
@@ -164,7 +160,7 @@ TEST(SoakTest, MillionFramesKeepMemoryFlatAndFollowTheRules) {
             const int ib = (before_last.phase2 + k) % 410;
             want_wave = Sine(ia, 30.0) + Sine(ib, 60.0);
         }
-        ASSERT_EQ(form.Waves.Wave[k], want_wave) << "Wave[" << k << "]";
+        ASSERT_EQ(form.Wave()[k], want_wave) << "Wave[" << k << "]";
     }
 }
 

@@ -15,8 +15,8 @@ bool DumpFrames(const std::filesystem::path& dir, const std::vector<long>& frame
                 int selected_track) {
     if (!CreateFolder(dir)) return false;
     app::HeadlessForm headless;
-    app::TMainForm& form = headless.form;
-    form.Tracks.SelectedTrack = selected_track;
+    app::TMainForm& form = headless.CreateForm();
+    headless.SelectTrack(selected_track);
 
     std::vector<long> wanted(frames);
     std::sort(wanted.begin(), wanted.end());
@@ -28,7 +28,7 @@ bool DumpFrames(const std::filesystem::path& dir, const std::vector<long>& frame
             form.AppIdle(done);
             ++frame;
         }
-        const paint::Bitmap32& buffer = form.PaintBox.Buffer();
+        const paint::Bitmap32& buffer = form.BackBuffer();
         const std::string name = "frame_" + std::to_string(target);
         if (!WriteRawImage(dir / (name + ".raw"), buffer) ||
             !WritePng(dir / (name + ".png"), buffer)) {
