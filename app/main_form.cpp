@@ -194,15 +194,21 @@ void TMainForm::Raise() {
     backend_.Raise();
 }
 
-void TMainForm::AppIdle(bool& Done) {
+void TMainForm::AppIdle(bool& Done, FrameLaps* laps) {
+    const auto lap = [laps](FramePart part) {
+        if (laps != nullptr) laps->PartDone(part);
+    };
     Done = false;
     paint::Bitmap32& buffer = PaintBox.Buffer();
     buffer.Lock();
     buffer.BeginUpdate();
     buffer.Clear(kClearColour);
+    lap(FramePart::Clear);
     Waves.UpdateWave();
+    lap(FramePart::Wave);
     DrawRotatedPicture(Angle);
     Angle = effects::AdvanceAngle(Angle);
+    lap(FramePart::Picture);
     DrawTitleText(kTitleLeft, kTitleTop, kTitle);
     for (int i = 1; i <= music::kTrackCount; ++i) {
         const int top = kMenuFirstTop + kMenuLineStep * i;
@@ -214,10 +220,13 @@ void TMainForm::AppIdle(bool& Done) {
             DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
         }
     }
+    lap(FramePart::TitleAndMenu);
     DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
     Scroller.ScrollX -= 1;
+    lap(FramePart::Scroller);
     buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
     buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
+    lap(FramePart::Banners);
     buffer.Unlock();
     buffer.EndUpdate();
     PaintBox.Invalidate();

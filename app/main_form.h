@@ -23,6 +23,21 @@ inline constexpr std::string_view kTitle = "Vantrel'n'Beeps #02";
 inline constexpr int kClientWidth = 400;
 inline constexpr int kClientHeight = 300;
 
+// The parts of a frame in the order AppIdle draws them, for measuring each inside the real
+// frame: the clear, the wave's update, the turned picture, the title with the menu and its
+// highlight, the scroller, and the two banners.
+enum class FramePart { Clear, Wave, Picture, TitleAndMenu, Scroller, Banners };
+inline constexpr int kFramePartCount = 6;
+
+// Told as each part of a frame is done.
+class FrameLaps {
+  public:
+    virtual void PartDone(FramePart part) = 0;
+
+  protected:
+    ~FrameLaps() = default;
+};
+
 class TMainForm {
   public:
     TMainForm(window::WindowBackend& backend, window::Application& application,
@@ -37,7 +52,9 @@ class TMainForm {
     bool DestroyRequested() const { return destroy_requested_; }
     void FormDestroy();
     void FormKeyDown(uint16_t& Key, window::ShiftState Shift);
-    void AppIdle(bool& Done);
+    void AppIdle(bool& Done) { AppIdle(Done, nullptr); }
+    // The same frame, telling `laps` (when not null) as each part is done.
+    void AppIdle(bool& Done, FrameLaps* laps);
     // Advances every animation exactly as AppIdle does, without drawing: for reaching a late
     // frame quickly in headless runs.
     void SkipFrame();

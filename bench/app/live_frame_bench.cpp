@@ -1,0 +1,167 @@
+// The frame as the running program meets it. The program draws one frame every 16.7 ms, and in
+// between the X server, the sound server, the mixer and the kernel run through the caches; so
+// here every frame follows a disturbance of the caches, and the frames run through whole turns
+// of the picture (240 frames: the turn repeats every 360 degrees, the zoom every 180) from the
+// first frame on, as the program draws them. Each frame is timed with its copy to a 400 x 300
+// screen target (the present's copy), and its parts are timed inside the real frame:
+//
+//   clear, wave, picture, title_menu (title, menu lines and highlight), scroller, banners,
+//   present (the repaint's copy)
+//
+// as microseconds per frame, which add up to the frame's time. The caches before each frame:
+//   warm     nothing disturbed: the frames back to back, as BM_Frame runs them
+//   sweep    a buffer twice the size of the core's largest private cache written and read
+//            again: what other programs on the same core leave behind
+//   flushed  the sweep, and then every line of the frame's own data (back buffer, images,
+//            screen target) flushed from every cache level: the frame starts from memory
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VANTREL_CACHE_FLUSH 1
+#endif
+
+#include "app/headless_form.h"
+
+namespace vantrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFramesPerTurn = 240;
+constexpr int kTurns = 2;
+constexpr std::size_t kCacheLine = 64;
+
+enum Disturbance : int { kWarm, kSweep, kFlushed };
+
+// Twice the largest cache that serves one core alone (L1 and L2 here), or 8 MB when the
+// system does not say.
+std::size_t PrivateCacheSweepBytes() {
+    std::size_t largest = 0;
+    for (const auto& cache : benchmark::CPUInfo::Get().caches) {
+        if (cache.num_sharing <= 2 && cache.level <= 2) {
+            largest = std::max(largest, static_cast<std::size_t>(cache.size));
+        }
+    }
+    return largest == 0 ? std::size_t{8} << 20 : 2 * largest;
+}
+
+class CacheDisturber {
+  public:
+    explicit CacheDisturber(Disturbance kind)
+        : kind_(kind),
+          sweep_(kind == kWarm ? 0 : PrivateCacheSweepBytes() / sizeof(std::uint64_t)) {}
+
+    // Regions whose every cache line the flushed kind evicts before each frame.
+    void AddOwnData(const void* data, std::size_t bytes) { own_.push_back({data, bytes}); }
+
+    void Disturb() {
+        for (std::size_t i = 0; i < sweep_.size(); i += kCacheLine / sizeof(std::uint64_t)) {
+            sweep_[i] += i;  // written, so the lines it evicts are replaced by dirty ones
+        }
+        benchmark::DoNotOptimize(sweep_.data());
+        benchmark::ClobberMemory();
+#ifdef VANTREL_CACHE_FLUSH
+        if (kind_ != kFlushed) return;
+        for (const Region& region : own_) {
+            const auto* bytes = static_cast<const char*>(region.data);
+            for (std::size_t at = 0; at < region.bytes; at += kCacheLine) _mm_clflush(bytes + at);
+        }
+        _mm_mfence();
+#endif
+    }
+
+  private:
+    struct Region {
+        const void* data;
+        std::size_t bytes;
+    };
+    Disturbance kind_;
+    std::vector<std::uint64_t> sweep_;
+    std::vector<Region> own_;
+};
+
+const char* const kPartNames[] = {"clear",    "wave",    "picture", "title_menu",
+                                  "scroller", "banners", "present"};
+constexpr int kPresentPart = app::kFramePartCount;
+constexpr int kPartCount = app::kFramePartCount + 1;
+
+// Times the parts of the frame as AppIdle reports them done.
+class PartTimer : public app::FrameLaps {
+  public:
+    void Start() { last_ = Clock::now(); }
+    void PartDone(app::FramePart part) override { Lap(static_cast<int>(part)); }
+    void Lap(int part) {
+        const Clock::time_point now = Clock::now();
+        totals_[static_cast<std::size_t>(part)] += now - last_;
+        last_ = now;
+    }
+    double Microseconds(int part) const {
+        return std::chrono::duration<double, std::micro>(totals_[static_cast<std::size_t>(part)])
+            .count();
+    }
+
+  private:
+    Clock::time_point last_;
+    std::array<Clock::duration, kPartCount> totals_{};
+};
+
+void BM_LiveFrame(benchmark::State& state, Disturbance kind) {
+#ifndef VANTREL_CACHE_FLUSH
+    if (kind == kFlushed) {
+        state.SkipWithError("no cache flush instruction on this processor");
+        return;
+    }
+#endif
+    app::HeadlessForm headless;
+    app::TMainForm& form = headless.form;
+    const int width = form.PaintBox.Width();
+    const int height = form.PaintBox.Height();
+    std::vector<paint::Color32> screen(static_cast<std::size_t>(width) * height);
+
+    CacheDisturber disturber(kind);
+    const paint::Bitmap32& buffer = form.PaintBox.Buffer();
+    disturber.AddOwnData(buffer.Bits(), sizeof(paint::Color32) * buffer.Width() * buffer.Height());
+    disturber.AddOwnData(screen.data(), sizeof(paint::Color32) * screen.size());
+    for (int i = 0; i < form.ImageList.Count(); ++i) {
+        const paint::Bitmap32& image = form.ImageList.Bitmap(i);
+        disturber.AddOwnData(image.Bits(), sizeof(paint::Color32) * image.Width() * image.Height());
+    }
+
+    PartTimer timer;
+    for (auto _ : state) {
+        disturber.Disturb();
+        const Clock::time_point start = Clock::now();
+        timer.Start();
+        bool done = true;
+        form.AppIdle(done, &timer);
+        form.PaintBox.Paint(screen.data(), width);
+        timer.Lap(kPresentPart);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    for (int part = 0; part < kPartCount; ++part) {
+        state.counters[kPartNames[part]] =
+            benchmark::Counter(timer.Microseconds(part) / static_cast<double>(state.iterations()));
+    }
+}
+
+// Two whole turns from the first frame, each frame timed by hand (the disturbance between frames
+// is not timed).
+void WholeTurnsTimedByHand(benchmark::internal::Benchmark* b) {
+    b->Iterations(kTurns * kFramesPerTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK_CAPTURE(BM_LiveFrame, warm, kWarm)->Apply(WholeTurnsTimedByHand);
+BENCHMARK_CAPTURE(BM_LiveFrame, sweep, kSweep)->Apply(WholeTurnsTimedByHand);
+BENCHMARK_CAPTURE(BM_LiveFrame, flushed, kFlushed)->Apply(WholeTurnsTimedByHand);
+
+}  // namespace
+}  // namespace vantrel
