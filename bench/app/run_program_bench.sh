@@ -109,17 +109,26 @@ stop_program() {
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+# Nanoseconds on a processor so far, summed over the program's threads (finer than the ticks).
+cpu_ns() { cat "/proc/$APP_PID/task/"*/schedstat | awk '{ns += $1} END{printf "%d", ns}'; }
+presents_between() { awk -v t0="$1" -v t1="$2" '$1 >= t0 && $1 <= t1' "$WORK/presents" | wc -l; }
 
-# Prints the share of one core the program used over $1 seconds, then FPS P50 P99 MAX.
+# Prints the share of one core the program used over $1 seconds, the program's processor time
+# per presented frame in microseconds (all threads: drawing, presenting, mixing, the kernel's
+# work for it), then FPS P50 P99 MAX.
 steady() {
-    local c0 c1 t0 t1
+    local c0 c1 n0 n1 t0 t1
     t0=$EPOCHREALTIME
     c0=$(ticks)
+    n0=$(cpu_ns)
     sleep "$1"
+    n1=$(cpu_ns)
     c1=$(ticks)
     t1=$EPOCHREALTIME
-    awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-        'BEGIN{printf "%.1f ", 100 * c / hz / (t1 - t0)}'
+    sleep 0.6  # the probe writes its log every 30 presents: let the frames up to t1 reach it
+    awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" -v ns=$((n1 - n0)) \
+        -v frames="$(presents_between "$t0" "$t1")" \
+        'BEGIN{printf "%.1f %.0f ", 100 * c / hz / (t1 - t0), frames ? ns / 1000 / frames : 0}'
     "$MEASURE" intervals "$WORK/presents" "$t0" "$t1"
 }
 
@@ -145,7 +154,7 @@ measure_path() {
     renderer=$(cat "$WORK/path")
     main_window >/dev/null || fail "no main window"
     sleep 2
-    read -r cpu fps p50 p99 max < <(steady "$STEADY")
+    read -r cpu per_frame fps p50 p99 max < <(steady "$STEADY")
 
     start_recording
     local s0=$EPOCHREALTIME
@@ -166,8 +175,8 @@ measure_path() {
     stop_program
     local heard
     heard=$(printf '%s\n' "${latencies[@]}" | grep -v none || true)
-    printf '%-22s %6s %6s %6s %6s %6s %8s %14s %16s\n' "$path: $renderer" "$cpu" "$fps" \
-        "$p50" "$p99" "$max" "$worst" \
+    printf '%-22s %6s %8s %6s %6s %6s %6s %8s %14s %16s\n' "$path: $renderer" "$cpu" \
+        "$per_frame" "$fps" "$p50" "$p99" "$max" "$worst" \
         "$(median <<<"$heard") ($(range <<<"$heard"))" \
         "$(printf '%s\n' "${starts[@]}" | median) ($(printf '%s\n' "${starts[@]}" | range))"
     [[ $(wc -l <<<"$heard") -eq $SWITCHES ]] ||
@@ -177,8 +186,8 @@ measure_path() {
 start_display
 start_sound_server
 echo "Renderer paths, track 1 playing ${STEADY} s; switches: Down+Enter ${SWITCHES} times."
-printf '%-22s %6s %6s %6s %6s %6s %8s %14s %16s\n' "path" "core%" "fps" "p50" "p99" "max" \
-    "switch" "key->sound ms" "cold start ms"
+printf '%-22s %6s %8s %6s %6s %6s %6s %8s %14s %16s\n' "path" "core%" "us/frame" "fps" "p50" \
+    "p99" "max" "switch" "key->sound ms" "cold start ms"
 measure_path opengl
 measure_path software
 
@@ -189,7 +198,7 @@ sleep 2
 start_busy
 start_recording
 l0=$EPOCHREALTIME
-read -r cpu fps _ p99 max < <(steady "$LOADED_SECONDS")
+read -r cpu _ fps _ p99 max < <(steady "$LOADED_SECONDS")
 l1=$EPOCHREALTIME
 stop_recording
 stop_busy
@@ -210,7 +219,7 @@ c1=$(ticks)
 m1=$EPOCHREALTIME
 stop_program
 awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$m0" -v t1="$m1" \
-    -v frames="$(awk -v t0="$m0" -v t1="$m1" '$1 >= t0 && $1 <= t1' "$WORK/presents" | wc -l)" \
+    -v frames="$(presents_between "$m0" "$m1")" \
     'BEGIN{printf "Minimised, track 1 playing: %.1f %% of one core, %d frames in %.0f s\n",
         100 * c / hz / (t1 - t0), frames, t1 - t0}'
 
@@ -221,7 +230,8 @@ start_probed software
 main_window >/dev/null || fail "no main window"
 xdotool key alt+Return
 sleep 2
-read -r cpu fps _ p99 max < <(steady "$STEADY")
+read -r cpu per_frame fps _ p99 max < <(steady "$STEADY")
 stop_program
-echo "Full screen 1920 x 1080, software path: ${cpu} % of one core, ${fps} frames a second," \
+echo "Full screen 1920 x 1080, software path: ${cpu} % of one core (${per_frame} us a frame)," \
+    "${fps} frames a second," \
     "p99 ${p99} ms, max ${max} ms"
