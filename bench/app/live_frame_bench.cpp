@@ -2,8 +2,9 @@
 // between the X server, the sound server, the mixer and the kernel run through the caches; so
 // here every frame follows a disturbance of the caches, and the frames run through whole turns
 // of the picture (240 frames: the turn repeats every 360 degrees, the zoom every 180) from the
-// first frame on, as the program draws them. Each frame is timed with its copy to a 400 x 300
-// screen target (the present's copy), and its parts are timed inside the real frame:
+// first frame on, as the program draws them. Each frame's processor time is taken with its
+// copy to a 400 x 300 screen target (the present's copy), and its parts are timed inside the
+// real frame:
 //
 //   clear, wave, picture, title_menu (title, menu lines and highlight), scroller, banners,
 //   present (the repaint's copy)
@@ -15,10 +16,10 @@
 //   flushed  the sweep, and then every line of the frame's own data (back buffer, images,
 //            screen target) flushed from every cache level: the frame starts from memory
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,14 @@
 namespace vantrel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// This thread's processor time in nanoseconds: unlike the wall clock, it does not count the
+// time other programs on this busy machine take the processor away. Reading it costs about
+// half a microsecond, eight times a frame.
+std::int64_t ThreadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 constexpr int kFramesPerTurn = 240;
 constexpr int kTurns = 2;
@@ -96,21 +104,20 @@ constexpr int kPartCount = app::kFramePartCount + 1;
 // Times the parts of the frame as AppIdle reports them done.
 class PartTimer : public app::FrameLaps {
   public:
-    void Start() { last_ = Clock::now(); }
+    void Start() { last_ = ThreadCpuNanoseconds(); }
     void PartDone(app::FramePart part) override { Lap(static_cast<int>(part)); }
     void Lap(int part) {
-        const Clock::time_point now = Clock::now();
+        const std::int64_t now = ThreadCpuNanoseconds();
         totals_[static_cast<std::size_t>(part)] += now - last_;
         last_ = now;
     }
     double Microseconds(int part) const {
-        return std::chrono::duration<double, std::micro>(totals_[static_cast<std::size_t>(part)])
-            .count();
+        return static_cast<double>(totals_[static_cast<std::size_t>(part)]) / 1000.0;
     }
 
   private:
-    Clock::time_point last_;
-    std::array<Clock::duration, kPartCount> totals_{};
+    std::int64_t last_ = 0;
+    std::array<std::int64_t, kPartCount> totals_{};
 };
 
 void BM_LiveFrame(benchmark::State& state, Disturbance kind) {
@@ -138,13 +145,13 @@ void BM_LiveFrame(benchmark::State& state, Disturbance kind) {
     PartTimer timer;
     for (auto _ : state) {
         disturber.Disturb();
-        const Clock::time_point start = Clock::now();
+        const std::int64_t start = ThreadCpuNanoseconds();
         timer.Start();
         bool done = true;
         form.AppIdle(done, &timer);
         form.PaintBox.Paint(screen.data(), width);
         timer.Lap(kPresentPart);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(static_cast<double>(ThreadCpuNanoseconds() - start) * 1e-9);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -154,8 +161,8 @@ void BM_LiveFrame(benchmark::State& state, Disturbance kind) {
     }
 }
 
-// Two whole turns from the first frame, each frame timed by hand (the disturbance between frames
-// is not timed).
+// Two whole turns from the first frame, each frame's processor time taken by hand (the
+// disturbance between frames is not timed).
 void WholeTurnsTimedByHand(benchmark::internal::Benchmark* b) {
     b->Iterations(kTurns * kFramesPerTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
