@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include <algorithm>
+
 #include "app/display_mode.h"
 #include "assets/fonts/fonts.h"
 #include "assets/images/image_list.h"
@@ -32,6 +34,7 @@ TMainForm::TMainForm(window::WindowBackend& backend, window::Application& applic
                      const music::AudioLibrary& audio_library, display::DisplaySettings& display)
     : ImageList(assets::CreateImageList()),
       Audio(audio_library, [&backend](std::string_view text) { backend.ShowWarning(text); }),
+      indexed_picture_(paint::IndexedBitmap::From(ImageList.Bitmap(assets::kBackgroundPicture))),
       backend_(backend),
       application_(application),
       display_(display) {
@@ -202,11 +205,14 @@ void TMainForm::AppIdle(bool& Done, FrameLaps* laps) {
     paint::Bitmap32& buffer = PaintBox.Buffer();
     buffer.Lock();
     buffer.BeginUpdate();
-    buffer.Clear(kClearColour);
+    // The clear and the picture fill the whole buffer; where the banners will cover them,
+    // they are left out.
+    const paint::Rect seen = AreaBetweenBanners();
+    buffer.FillRect(seen, kClearColour);
     lap(FramePart::Clear);
     Waves.UpdateWave();
     lap(FramePart::Wave);
-    DrawRotatedPicture(Angle);
+    DrawRotatedPicture(Angle, seen);
     Angle = effects::AdvanceAngle(Angle);
     lap(FramePart::Picture);
     DrawTitleText(kTitleLeft, kTitleTop, kTitle);
@@ -268,8 +274,34 @@ void TMainForm::DrawScroller(int32_t x, int32_t y) {
 }
 
 void TMainForm::DrawRotatedPicture(float angle) {
-    effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
-                                PaintBox.Buffer());
+    DrawRotatedPicture(angle, PaintBox.Buffer().BoundsRect());
+}
+
+void TMainForm::DrawRotatedPicture(float angle, const paint::Rect& area) {
+    if (indexed_picture_) {
+        effects::DrawRotatedPicture(angle, *indexed_picture_, PaintBox.Buffer(), area);
+    } else {
+        effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
+                                    PaintBox.Buffer(), area);
+    }
+}
+
+paint::Rect TMainForm::AreaBetweenBanners() const {
+    const paint::Bitmap32& buffer = PaintBox.Buffer();
+    const paint::Bitmap32& top = ImageList.Bitmap(assets::kTopBanner);
+    const paint::Bitmap32& bottom = ImageList.Bitmap(assets::kBottomBanner);
+    const paint::Rect whole = buffer.BoundsRect();
+    // Only an opaque banner as wide as the buffer hides every pixel of its rows.
+    const auto hides_rows = [&buffer](const paint::Bitmap32& banner) {
+        return banner.draw_mode() == paint::DrawMode::Opaque && banner.Width() >= buffer.Width();
+    };
+    paint::Rect seen = whole;
+    if (hides_rows(top)) seen.top = std::min(top.Height(), whole.bottom);
+    // The bottom banner's rows are left out only when nothing lies below them.
+    if (hides_rows(bottom) && kBottomBannerTop + bottom.Height() >= whole.bottom) {
+        seen.bottom = std::max(seen.top, kBottomBannerTop);
+    }
+    return seen;
 }
 
 }  // namespace vantrel::app

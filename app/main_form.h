@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "effects/sine_scroller.h"
@@ -13,6 +14,7 @@
 #include "music/track_table.h"
 #include "platform/display/display_settings.h"
 #include "platform/paint/bitmap32_list.h"
+#include "platform/paint/indexed_bitmap.h"
 #include "platform/paint/paint_box32.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
@@ -63,6 +65,8 @@ class TMainForm {
     void DrawMenuText(int32_t x, int32_t y, std::string_view text);
     void DrawScroller(int32_t x, int32_t y);
     void DrawRotatedPicture(float angle);
+    // Only the back-buffer pixels inside `area`.
+    void DrawRotatedPicture(float angle, const paint::Rect& area);
     void PlayTrack(int32_t n);
 
     // The media controls, from the desktop's player controls or the keyboard's media keys.
@@ -103,9 +107,16 @@ class TMainForm {
     effects::SineScroller Scroller;
 
   private:
+    // The back buffer less the full-width rows that the banners, drawn last and opaque, cover
+    // in every frame: what the layers beneath them show.
+    paint::Rect AreaBetweenBanners() const;
     void EnterFullScreen();
     void LeaveFullScreen();
 
+    // Image 1 in one byte a pixel, when it has few enough colours: the turned picture reads
+    // its rows in an order no prefetcher follows, from caches that other programs emptied
+    // between two frames, so a quarter of the bytes is most of the picture's cost saved.
+    std::optional<paint::IndexedBitmap> indexed_picture_;
     window::WindowBackend& backend_;
     window::Application& application_;
     display::DisplaySettings& display_;
