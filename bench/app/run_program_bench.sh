@@ -5,7 +5,8 @@
 # intervals between presents (p50, p99, max) while track 1 plays; the worst interval while
 # Down+Enter switch ten tracks; the time from sending each Enter to the new track's first sound
 # at the sink (median and range); and cold start to the first presented frame (median and
-# range). Then the path the program picks by itself, its dropouts with both cores kept busy,
+# range), with the start-up's steps as a timeline (the median of the cold starts, from the
+# probe's wrappers). Then the path the program picks by itself, its dropouts with both cores kept busy,
 # its share of a core and frames drawn while minimised, and the share of a core in full screen
 # at 1920 x 1080 on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
@@ -84,16 +85,18 @@ stop_busy() {
 
 # Starts the program with the probe, on renderer path $1 ("" lets the program choose).
 start_probed() {
-    rm -f "$WORK/presents" "$WORK/path" "$WORK/launched"
+    rm -f "$WORK/presents" "$WORK/path" "$WORK/launched" "$WORK/timeline"
     cat >"$WORK/launch" <<EOF
 #!/usr/bin/env bash
 echo "\$EPOCHREALTIME" >"$WORK/launched"
+: >"$WORK/timeline"  # this shell loaded the probe too: only the program's steps count
 exec "$BUILD_DIR/vantrel-n-beeps" "\$@"
 EOF
     chmod +x "$WORK/launch"
     if [[ -n "$1" ]]; then export SDL_RENDER_DRIVER="$1"; else unset SDL_RENDER_DRIVER; fi
-    PRESENT_PROBE_LOG="$WORK/presents" PRESENT_PROBE_PATH="$WORK/path" LD_PRELOAD="$PROBE" \
-        APP="$WORK/launch" start_app pulseaudio
+    PRESENT_PROBE_LOG="$WORK/presents" PRESENT_PROBE_PATH="$WORK/path" \
+        PRESENT_PROBE_TIMELINE="$WORK/timeline" LD_PRELOAD="$PROBE" APP="$WORK/launch" \
+        start_app pulseaudio
     unset SDL_RENDER_DRIVER
     for _ in $(seq 200); do
         [[ -s "$WORK/presents" ]] && return 0
@@ -139,13 +142,34 @@ module_of() {
 }
 
 median() { sort -n | awk '{v[NR]=$1} END{print v[int((NR+1)/2)]}'; }
+
+# Appends the last start's steps to $1 as "STEP BEGIN END" in milliseconds after the exec.
+keep_timeline() {
+    awk -v a="$(cat "$WORK/launched")" '{printf "%s %.1f %.1f\n", $1, ($2 - a) * 1000,
+        ($3 - a) * 1000}' "$WORK/timeline" >>"$1"
+}
+
+# One line of the steps in $1 in start-up order: each step's median begin and end (one time for
+# a moment rather than a span).
+print_timeline() {
+    local line="" step begin end
+    for step in loaded session-bus sdl-video window audio module shown drawn presented; do
+        grep -q "^$step " "$1" || continue
+        begin=$(awk -v s="$step" '$1 == s {print $2}' "$1" | median)
+        end=$(awk -v s="$step" '$1 == s {print $3}' "$1" | median)
+        if [[ "$begin" == "$end" ]]; then line+=" $step $begin;"; else line+=" $step $begin-$end;"; fi
+    done
+    echo "  start-up, ms after exec (medians):${line%;}"
+}
 range() { sort -n | awk 'NR==1{lo=$1} {hi=$1} END{printf "%s-%s", lo, hi}'; }
 
 # One row of the table for renderer path $1.
 measure_path() {
     local path=$1 starts=() latencies=() keys=() renderer
+    rm -f "$WORK/timelines"
     for _ in $(seq "$COLD_STARTS"); do
         start_probed "$path"
+        keep_timeline "$WORK/timelines"
         starts+=("$(awk -v a="$(cat "$WORK/launched")" -v b="$(head -n 1 "$WORK/presents")" \
             'BEGIN{printf "%.0f", (b - a) * 1000}')")
         stop_program
@@ -179,6 +203,7 @@ measure_path() {
         "$per_frame" "$fps" "$p50" "$p99" "$max" "$worst" \
         "$(median <<<"$heard") ($(range <<<"$heard"))" \
         "$(printf '%s\n' "${starts[@]}" | median) ($(printf '%s\n' "${starts[@]}" | range))"
+    print_timeline "$WORK/timelines"
     [[ $(wc -l <<<"$heard") -eq $SWITCHES ]] ||
         echo "  (only $(wc -l <<<"$heard") of $SWITCHES switches were heard as the new track)"
 }
