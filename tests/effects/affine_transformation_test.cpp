@@ -27,13 +27,14 @@ Bitmap32 CoordinatePicture(int width, int height) {
     return b;
 }
 
-// 256 colours scattered so that neighbours differ and each colour's bytes differ: a sample
-// from the wrong pixel, or an index read from the wrong byte or looked up wrongly, shows.
-Bitmap32 ScatteredColours(int width, int height) {
+// `colours` colours (at most 256) scattered so that neighbours differ and each colour's bytes
+// differ: a sample from the wrong pixel, or an index read from the wrong byte or looked up
+// wrongly, shows. Eight colours or fewer take the indexed copy's one-register palette.
+Bitmap32 ScatteredColours(int width, int height, int colours = 256) {
     Bitmap32 b(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto k = static_cast<Color32>((x * 37 + y * 101 + (x * y) % 7) & 0xFF);
+            const auto k = static_cast<Color32>((x * 37 + y * 101 + (x * y) % 7) % colours);
             b.SetPixel(x, y, 0xFF000000u | k << 16 | (k * 7 & 0xFF) << 8 | (255 - k));
         }
     }
@@ -90,6 +91,7 @@ TEST(AffineTransformationTest, IndexedCopyHoldsTheSamePixels) {
     one_colour.Clear(0xFF102030);
     std::vector<Case> cases;
     cases.push_back({"one colour", std::move(one_colour), true});
+    cases.push_back({"8 colours", ScatteredColours(97, 61, 8), true});
     cases.push_back({"256 colours", ScatteredColours(97, 61), true});
     cases.push_back({"257 colours", CoordinatePicture(257, 1), false});
     cases.push_back({"the background picture's size", ScatteredColours(641, 439), true});
@@ -100,6 +102,7 @@ TEST(AffineTransformationTest, IndexedCopyHoldsTheSamePixels) {
         if (!indexed) continue;
         ASSERT_EQ(indexed->Width(), c.bitmap.Width());
         ASSERT_EQ(indexed->Height(), c.bitmap.Height());
+        ASSERT_LE(indexed->Colours(), IndexedBitmap::kMaxColours);
         for (int y = 0; y < c.bitmap.Height(); ++y) {
             for (int x = 0; x < c.bitmap.Width(); ++x) {
                 ASSERT_EQ(indexed->Pixel(x, y), c.bitmap.Pixel(x, y)) << c.name << x << "," << y;
@@ -241,7 +244,8 @@ void ExpectFastMatchesPerPixel(const std::vector<Draw>& draws, const AffineTrans
 TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForThePicture) {
     // Coordinates show a sample from the wrong pixel; the scattered colours are few enough for
     // the indexed copy.
-    for (const Bitmap32& picture : {CoordinatePicture(641, 439), ScatteredColours(641, 439)}) {
+    for (const Bitmap32& picture : {CoordinatePicture(641, 439), ScatteredColours(641, 439),
+                                    ScatteredColours(641, 439, 8), ScatteredColours(641, 439, 9)}) {
         const std::vector<Draw> draws = EveryDraw(picture);
         std::vector<float> angles;
         for (int k = 0; k < 480; ++k) angles.push_back(0.75f * static_cast<float>(k));
@@ -324,7 +328,8 @@ TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForOtherMaps) {
          [](auto& t) { t.Rotate(5.0f); },
          {-40.0f, -10.0f, 300.0f, 300.0f}},
     };
-    for (const Bitmap32& src : {CoordinatePicture(90, 70), ScatteredColours(90, 70)}) {
+    for (const Bitmap32& src :
+         {CoordinatePicture(90, 70), ScatteredColours(90, 70), ScatteredColours(90, 70, 8)}) {
         const std::vector<Draw> draws = EveryDraw(src);
         for (const Case& c : cases) {
             AffineTransformation t;
