@@ -34,7 +34,6 @@ TMainForm::TMainForm(window::WindowBackend& backend, window::Application& applic
                      const music::AudioLibrary& audio_library, display::DisplaySettings& display)
     : ImageList(assets::CreateImageList()),
       Audio(audio_library, [&backend](std::string_view text) { backend.ShowWarning(text); }),
-      indexed_picture_(paint::IndexedBitmap::From(ImageList.Bitmap(assets::kBackgroundPicture))),
       backend_(backend),
       application_(application),
       display_(display) {
@@ -278,12 +277,8 @@ void TMainForm::DrawRotatedPicture(float angle) {
 }
 
 void TMainForm::DrawRotatedPicture(float angle, const paint::Rect& area) {
-    if (indexed_picture_) {
-        effects::DrawRotatedPicture(angle, *indexed_picture_, PaintBox.Buffer(), area);
-    } else {
-        effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
-                                    PaintBox.Buffer(), area);
-    }
+    effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
+                                PaintBox.Buffer(), area);
 }
 
 paint::Rect TMainForm::AreaBetweenBanners() const {

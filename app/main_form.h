@@ -14,7 +14,6 @@
 #include "music/track_table.h"
 #include "platform/display/display_settings.h"
 #include "platform/paint/bitmap32_list.h"
-#include "platform/paint/indexed_bitmap.h"
 #include "platform/paint/paint_box32.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
@@ -113,10 +112,6 @@ class TMainForm {
     void EnterFullScreen();
     void LeaveFullScreen();
 
-    // Image 1 in one byte a pixel, when it has few enough colours: the turned picture reads
-    // its rows in an order no prefetcher follows, from caches that other programs emptied
-    // between two frames, so a quarter of the bytes is most of the picture's cost saved.
-    std::optional<paint::IndexedBitmap> indexed_picture_;
     window::WindowBackend& backend_;
     window::Application& application_;
     display::DisplaySettings& display_;

@@ -55,13 +55,6 @@ void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitm
     paint::Transform(target, picture, t, area);
 }
 
-void DrawRotatedPicture(float angle, const paint::IndexedBitmap& picture, paint::Bitmap32& target,
-                        const paint::Rect& area) {
-    const paint::AffineTransformation t =
-        PictureTransformation(angle, picture.Width(), picture.Height());
-    paint::Transform(target, picture, t, area);
-}
-
 float AdvanceAngle(float angle) {
     float next = angle + kAngleStep;
     if (next >= kAngleWrap) next -= kAngleWrap;

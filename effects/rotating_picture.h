@@ -20,11 +20,8 @@ paint::AffineTransformation PictureTransformation(float angle, int width, int he
 // Draws picture into target turned by angle degrees. Target pixels that no picture pixel
 // reaches keep their colour.
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target);
-// The same for the target pixels inside `area` only, from the picture or from its indexed copy,
-// which draws the same pixels from fewer bytes.
+// The same for the target pixels inside `area` only.
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target,
-                        const paint::Rect& area);
-void DrawRotatedPicture(float angle, const paint::IndexedBitmap& picture, paint::Bitmap32& target,
                         const paint::Rect& area);
 
 // The next frame's angle: 1.5 degrees on, in single precision. Far out, where a float can no

@@ -102,31 +102,19 @@ struct Run {
     std::int64_t sum_x, sum_y, step_x, step_y;
 };
 
-// What a run copies from: 32-bit pixels, or one-byte indices into a palette.
-struct DirectSource {
+// What a run copies from: the source's pixels and the pixels from one row to the next.
+struct Source {
     const Color32* pixels;
     std::ptrdiff_t stride;
-    Color32 At(std::ptrdiff_t i) const { return pixels[i]; }
 };
 
-struct IndexedSource {
-    const std::uint8_t* indices;
-    const Color32* palette;
-    std::ptrdiff_t stride;
-    Color32 At(std::ptrdiff_t i) const { return palette[indices[i]]; }
-};
-
-// An indexed source of at most eight colours: its palette fits one vector register.
-struct EightColourSource : IndexedSource {};
-
-template <typename Source>
 void CopyRun(const Run& run, const Source& src) {
     // 64-bit registers hold the sums without a sign extension per pixel; the shift is still
     // the floor.
     std::int64_t sum_x = run.sum_x;
     std::int64_t sum_y = run.sum_y;
     for (std::int64_t k = 0; k < run.count; ++k) {
-        run.out[k] = src.At((sum_y >> kFractionBits) * src.stride + (sum_x >> kFractionBits));
+        run.out[k] = src.pixels[(sum_y >> kFractionBits) * src.stride + (sum_x >> kFractionBits)];
         sum_x += run.step_x;
         sum_y += run.step_y;
     }
@@ -136,32 +124,6 @@ void CopyRun(const Run& run, const Source& src) {
 // Eight pixels at a time where the processor can gather them. The sums and the sample index
 // (row times stride plus column, less than the source's pixel count) fit 32-bit lanes, and so
 // do eight steps, since a run of eight lies inside a target at least eight pixels wide.
-__attribute__((target("avx2"))) inline __m256i GatherPixels(const DirectSource& src,
-                                                            __m256i index) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.pixels), index, 4);
-}
-
-// Four bytes from each index (the buffer's padding keeps the last inside), the first of them
-// kept, and the palette's entries for those.
-__attribute__((target("avx2"))) inline __m256i GatherPixels(const IndexedSource& src,
-                                                            __m256i index) {
-    const __m256i bytes =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.indices), index, 1);
-    const __m256i palette_index = _mm256_and_si256(bytes, _mm256_set1_epi32(0xFF));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.palette), palette_index, 4);
-}
-
-// The same bytes; the palette is looked up by a permutation of one register, which reads
-// only the three low bits of each lane.
-__attribute__((target("avx2"))) inline __m256i GatherPixels(const EightColourSource& src,
-                                                            __m256i index) {
-    const __m256i bytes =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.indices), index, 1);
-    const __m256i palette = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.palette));
-    return _mm256_permutevar8x32_epi32(palette, bytes);
-}
-
-template <typename Source>
 __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Source& src) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const auto a = static_cast<std::int32_t>(run.step_x);
@@ -173,12 +135,14 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Sourc
     const __m256i step_x = _mm256_set1_epi32(8 * a);
     const __m256i step_y = _mm256_set1_epi32(8 * d);
     const __m256i row = _mm256_set1_epi32(static_cast<std::int32_t>(src.stride));
+    const auto* base = reinterpret_cast<const int*>(src.pixels);
     std::int64_t k = 0;
     for (; k + 8 <= run.count; k += 8) {
         const __m256i index =
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sum_y, kFractionBits), row),
                              _mm256_srai_epi32(sum_x, kFractionBits));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + k), GatherPixels(src, index));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + k),
+                            _mm256_i32gather_epi32(base, index, 4));
         sum_x = _mm256_add_epi32(sum_x, step_x);
         sum_y = _mm256_add_epi32(sum_y, step_y);
     }
@@ -188,7 +152,6 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Sourc
 }
 #endif
 
-template <typename Source>
 using CopyRunFunction = void (*)(const Run&, const Source&);
 
 bool GatherAvailable() {
@@ -202,27 +165,24 @@ bool GatherAvailable() {
 
 // The gathered copy where it is asked for (or the best) and can be had: the processor has it,
 // and every sample index of a w x h source fits a 32-bit lane.
-template <typename Source>
-CopyRunFunction<Source> PickCopyRun(CopyPath path, int w, int h) {
+CopyRunFunction PickCopyRun(CopyPath path, int w, int h) {
 #ifdef VANTREL_GATHER_RUNS
     const bool fits = std::int64_t{w} * h <= std::numeric_limits<std::int32_t>::max();
-    if (path != CopyPath::Scalar && GatherAvailable() && fits) return CopyRunGathered<Source>;
+    if (path != CopyPath::Scalar && GatherAvailable() && fits) return CopyRunGathered;
 #else
     (void)path, (void)w, (void)h;
 #endif
-    return CopyRun<Source>;
+    return CopyRun;
 }
 
 // The plain draw: every destination pixel of the area, with a bounds test at each.
-// pixel_at(x, y) is the source pixel (x, y) of a w x h source.
-template <typename PixelAt>
-void DrawPerPixel(Bitmap32& dst, int w, int h, const AffineTransformation& transformation,
-                  const Rect& area, PixelAt pixel_at) {
+void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+                  const Rect& area) {
     const Rect visit = Intersect(area, dst.BoundsRect());
-    if (visit.Empty() || w == 0 || h == 0) return;
+    if (visit.Empty() || src.Empty()) return;
     const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
     if (!map) return;
-    const SampleBounds in = SampleBoundsOf(w, h, transformation.SourceRect());
+    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
     if (in.Empty()) return;
 
     const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
@@ -232,7 +192,7 @@ void DrawPerPixel(Bitmap32& dst, int w, int h, const AffineTransformation& trans
             const int sx = SampleOf(u(x) * u(map->a) + u(y) * u(map->b) + u(map->c) + kNearest);
             const int sy = SampleOf(u(x) * u(map->d) + u(y) * u(map->e) + u(map->f) + kNearest);
             if (sx >= in.x_lo && sx <= in.x_hi && sy >= in.y_lo && sy <= in.y_hi) {
-                row[x] = pixel_at(sx, sy);
+                row[x] = src.Pixel(sx, sy);
             }
         }
     }
@@ -240,14 +200,13 @@ void DrawPerPixel(Bitmap32& dst, int w, int h, const AffineTransformation& trans
 
 // The fast draw: the columns whose sample lies inside the source are solved once per row,
 // and that run is copied without a bounds test.
-template <typename Source, typename PixelAt>
-void DrawRuns(Bitmap32& dst, int w, int h, const AffineTransformation& transformation,
-              const Rect& area, const Source& src, CopyPath path, PixelAt pixel_at) {
+void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+              const Rect& area, CopyPath path) {
     const Rect visit = Intersect(area, dst.BoundsRect());
-    if (visit.Empty() || w == 0 || h == 0) return;
+    if (visit.Empty() || src.Empty()) return;
     const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
     if (!map) return;
-    const SampleBounds in = SampleBoundsOf(w, h, transformation.SourceRect());
+    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
     if (in.Empty()) return;
     const int width = dst.Width();
     const int height = dst.Height();
@@ -255,11 +214,12 @@ void DrawRuns(Bitmap32& dst, int w, int h, const AffineTransformation& transform
     // cannot wrap. Targets of sane size never come near that.
     if (!SumsFit(map->a, map->b, map->c, width, height) ||
         !SumsFit(map->d, map->e, map->f, width, height)) {
-        DrawPerPixel(dst, w, h, transformation, area, pixel_at);
+        DrawPerPixel(dst, src, transformation, area);
         return;
     }
 
-    const CopyRunFunction<Source> copy_run = PickCopyRun<Source>(path, w, h);
+    const CopyRunFunction copy_run = PickCopyRun(path, src.Width(), src.Height());
+    const Source pixels{src.Bits(), src.Width()};
     for (int y = visit.top; y < visit.bottom; ++y) {
         const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
         const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
@@ -271,7 +231,7 @@ void DrawRuns(Bitmap32& dst, int w, int h, const AffineTransformation& transform
         Color32* const out = dst.ScanLine(y) + run.first;
         copy_run({out, run.last - run.first + 1, run.first * map->a + kx, run.first * map->d + ky,
                   map->a, map->d},
-                 src);
+                 pixels);
     }
 }
 
@@ -377,8 +337,7 @@ void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
 
 void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
                        const AffineTransformation& transformation, const Rect& area) {
-    DrawPerPixel(dst, src.Width(), src.Height(), transformation, area,
-                 [&src](int x, int y) { return src.Pixel(x, y); });
+    DrawPerPixel(dst, src, transformation, area);
 }
 
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
@@ -388,26 +347,7 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
 
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
                const Rect& area, CopyPath path) {
-    DrawRuns(dst, src.Width(), src.Height(), transformation, area,
-             DirectSource{src.Bits(), src.Width()}, path,
-             [&src](int x, int y) { return src.Pixel(x, y); });
-}
-
-void Transform(Bitmap32& dst, const IndexedBitmap& src, const AffineTransformation& transformation,
-               CopyPath path) {
-    Transform(dst, src, transformation, dst.BoundsRect(), path);
-}
-
-void Transform(Bitmap32& dst, const IndexedBitmap& src, const AffineTransformation& transformation,
-               const Rect& area, CopyPath path) {
-    const IndexedSource source{src.Indices(), src.Palette(), src.Width()};
-    const auto pixel_at = [&src](int x, int y) { return src.Pixel(x, y); };
-    if (src.Colours() <= 8) {
-        DrawRuns(dst, src.Width(), src.Height(), transformation, area, EightColourSource{source},
-                 path, pixel_at);
-    } else {
-        DrawRuns(dst, src.Width(), src.Height(), transformation, area, source, path, pixel_at);
-    }
+    DrawRuns(dst, src, transformation, area, path);
 }
 
 }  // namespace vantrel::paint

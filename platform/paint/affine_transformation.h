@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "platform/paint/bitmap32.h"
-#include "platform/paint/indexed_bitmap.h"
 #include "platform/paint/rect.h"
 
 namespace vantrel::paint {
@@ -77,11 +76,6 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
                CopyPath path = CopyPath::Best);
 // The same for the pixels of dst inside `area` only; the others are not touched.
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
-               const Rect& area, CopyPath path = CopyPath::Best);
-// Both for the indexed copy of a bitmap: the pixels are those of the bitmap it was made of.
-void Transform(Bitmap32& dst, const IndexedBitmap& src, const AffineTransformation& transformation,
-               CopyPath path = CopyPath::Best);
-void Transform(Bitmap32& dst, const IndexedBitmap& src, const AffineTransformation& transformation,
                const Rect& area, CopyPath path = CopyPath::Best);
 
 // The same drawing with a bounds test at every pixel: the plain form that Transform must match

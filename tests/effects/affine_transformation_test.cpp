@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +25,13 @@ Bitmap32 CoordinatePicture(int width, int height) {
     return b;
 }
 
-// `colours` colours (at most 256) scattered so that neighbours differ and each colour's bytes
-// differ: a sample from the wrong pixel, or an index read from the wrong byte or looked up
-// wrongly, shows. Eight colours or fewer take the indexed copy's one-register palette.
-Bitmap32 ScatteredColours(int width, int height, int colours = 256) {
+// 256 colours scattered so that neighbours differ and each colour's bytes differ: a sample
+// from the wrong pixel shows.
+Bitmap32 ScatteredColours(int width, int height) {
     Bitmap32 b(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto k = static_cast<Color32>((x * 37 + y * 101 + (x * y) % 7) % colours);
+            const auto k = static_cast<Color32>((x * 37 + y * 101 + (x * y) % 7) % 256);
             b.SetPixel(x, y, 0xFF000000u | k << 16 | (k * 7 & 0xFF) << 8 | (255 - k));
         }
     }
@@ -54,8 +51,7 @@ const char* PathName(CopyPath path) {
     return path == CopyPath::Gathered ? "gathered" : "scalar";
 }
 
-// Each way of drawing src through t: the per-pixel reference, then every copy path from the
-// bitmap and, when it has at most 256 colours, from its indexed copy.
+// Each way of drawing src through t: the per-pixel reference, then every copy path.
 struct Draw {
     std::string name;
     std::function<void(Bitmap32&, const AffineTransformation&, const Rect& area)> draw;
@@ -66,49 +62,12 @@ std::vector<Draw> EveryDraw(const Bitmap32& src) {
         {"per pixel", [&src](Bitmap32& dst, const AffineTransformation& t, const Rect& area) {
              TransformPerPixel(dst, src, t, area);
          }}};
-    auto indexed = std::make_shared<std::optional<IndexedBitmap>>(IndexedBitmap::From(src));
     for (CopyPath path : AvailablePaths()) {
         draws.push_back({std::string(PathName(path)) + " copy",
                          [&src, path](Bitmap32& dst, const AffineTransformation& t,
                                       const Rect& area) { Transform(dst, src, t, area, path); }});
-        if (!*indexed) continue;
-        draws.push_back(
-            {std::string(PathName(path)) + " copy of the indexed bitmap",
-             [indexed, path](Bitmap32& dst, const AffineTransformation& t, const Rect& area) {
-                 Transform(dst, **indexed, t, area, path);
-             }});
     }
     return draws;
-}
-
-TEST(AffineTransformationTest, IndexedCopyHoldsTheSamePixels) {
-    struct Case {
-        std::string name;
-        Bitmap32 bitmap;
-        bool indexed;
-    };
-    Bitmap32 one_colour(5, 3);
-    one_colour.Clear(0xFF102030);
-    std::vector<Case> cases;
-    cases.push_back({"one colour", std::move(one_colour), true});
-    cases.push_back({"8 colours", ScatteredColours(97, 61, 8), true});
-    cases.push_back({"256 colours", ScatteredColours(97, 61), true});
-    cases.push_back({"257 colours", CoordinatePicture(257, 1), false});
-    cases.push_back({"the background picture's size", ScatteredColours(641, 439), true});
-    cases.push_back({"no pixels", Bitmap32(0, 4), false});
-    for (const Case& c : cases) {
-        const std::optional<IndexedBitmap> indexed = IndexedBitmap::From(c.bitmap);
-        ASSERT_EQ(indexed.has_value(), c.indexed) << c.name;
-        if (!indexed) continue;
-        ASSERT_EQ(indexed->Width(), c.bitmap.Width());
-        ASSERT_EQ(indexed->Height(), c.bitmap.Height());
-        ASSERT_LE(indexed->Colours(), IndexedBitmap::kMaxColours);
-        for (int y = 0; y < c.bitmap.Height(); ++y) {
-            for (int x = 0; x < c.bitmap.Width(); ++x) {
-                ASSERT_EQ(indexed->Pixel(x, y), c.bitmap.Pixel(x, y)) << c.name << x << "," << y;
-            }
-        }
-    }
 }
 
 TEST(AffineTransformationTest, OperationsComposeInCallOrder) {
@@ -189,7 +148,6 @@ TEST(AffineTransformationTest, SamplesTheNearestPixelTheLowerOneAtATie) {
         {"part", identity, {10.5f, 2.0f, 14.0f, 12.5f}, 13, 12, -1, -1},
         {"empty source rectangle", identity, {}, 0, 0, -1, -1},
     };
-    // 16 x 16 coordinates are 256 colours: the indexed copy is drawn too.
     const Bitmap32 src = CoordinatePicture(16, 16);
     const std::vector<Draw> draws = EveryDraw(src);
     for (const Case& c : cases) {
@@ -242,10 +200,7 @@ void ExpectFastMatchesPerPixel(const std::vector<Draw>& draws, const AffineTrans
 }
 
 TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForThePicture) {
-    // Coordinates show a sample from the wrong pixel; the scattered colours are few enough for
-    // the indexed copy.
-    for (const Bitmap32& picture : {CoordinatePicture(641, 439), ScatteredColours(641, 439),
-                                    ScatteredColours(641, 439, 8), ScatteredColours(641, 439, 9)}) {
+    for (const Bitmap32& picture : {CoordinatePicture(641, 439), ScatteredColours(641, 439)}) {
         const std::vector<Draw> draws = EveryDraw(picture);
         std::vector<float> angles;
         for (int k = 0; k < 480; ++k) angles.push_back(0.75f * static_cast<float>(k));
@@ -328,8 +283,7 @@ TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForOtherMaps) {
          [](auto& t) { t.Rotate(5.0f); },
          {-40.0f, -10.0f, 300.0f, 300.0f}},
     };
-    for (const Bitmap32& src :
-         {CoordinatePicture(90, 70), ScatteredColours(90, 70), ScatteredColours(90, 70, 8)}) {
+    for (const Bitmap32& src : {CoordinatePicture(90, 70), ScatteredColours(90, 70)}) {
         const std::vector<Draw> draws = EveryDraw(src);
         for (const Case& c : cases) {
             AffineTransformation t;
