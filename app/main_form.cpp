@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include <algorithm>
+
 #include "app/display_mode.h"
 #include "assets/fonts/fonts.h"
 #include "assets/images/image_list.h"
@@ -239,29 +241,38 @@ bool TMainForm::SetPosition(double seconds) {
     return Audio.SetPosition(seconds);
 }
 
-void TMainForm::AppIdle(bool& Done) {
+void TMainForm::AppIdle(bool& Done, FrameLaps* laps) {
     Done = false;
     paint::Bitmap32& buffer = PaintBox.Buffer();
     buffer.Lock();
     buffer.BeginUpdate();
-    AdvanceFrame(FrameOutput::Draw);
+    AdvanceFrame(FrameOutput::Draw, laps);
     buffer.Unlock();
     buffer.EndUpdate();
     PaintBox.Invalidate();
 }
 
 void TMainForm::SkipFrame() {
-    AdvanceFrame(FrameOutput::Skip);
+    AdvanceFrame(FrameOutput::Skip, nullptr);
 }
 
-void TMainForm::AdvanceFrame(FrameOutput output) {
+void TMainForm::AdvanceFrame(FrameOutput output, FrameLaps* laps) {
     const bool draw = output == FrameOutput::Draw;
+    const auto lap = [laps](FramePart part) {
+        if (laps != nullptr) laps->PartDone(part);
+    };
     paint::Bitmap32& buffer = PaintBox.Buffer();
-    if (draw) buffer.Clear(kClearColour);
+    // The clear and the picture fill the whole buffer; where the banners will cover them,
+    // they are left out.
+    const paint::Rect seen = AreaBetweenBanners();
+    if (draw) buffer.FillRect(seen, kClearColour);
+    lap(FramePart::Clear);
     // Also when skipped: the wave's phases advance in the same step that computes it.
     Waves.UpdateWave();
-    if (draw) DrawRotatedPicture(Angle);
+    lap(FramePart::Wave);
+    if (draw) DrawRotatedPicture(Angle, seen);
     Angle = effects::AdvanceAngle(Angle);
+    lap(FramePart::Picture);
     if (draw) {
         DrawTitleText(kTitleLeft, kTitleTop, kTitle);
         for (int i = 1; i <= music::kTrackCount; ++i) {
@@ -276,16 +287,19 @@ void TMainForm::AdvanceFrame(FrameOutput output) {
                 DrawMenuText(kMenuLeft, top, Tracks.MenuLine(i));
             }
         }
+        lap(FramePart::TitleAndMenu);
         DrawScroller(Scroller.ScrollX, kScrollerBaseLine);
     } else {
         // What DrawScroller does after its drawing.
         Scroller.AdvanceScroller();
     }
     Scroller.ScrollX -= 1;
+    lap(FramePart::Scroller);
     if (draw) {
         buffer.Draw(0, 0, ImageList.Bitmap(assets::kTopBanner));
         buffer.Draw(0, kBottomBannerTop, ImageList.Bitmap(assets::kBottomBanner));
     }
+    lap(FramePart::Banners);
 }
 
 PlayerView TMainForm::State() const {
@@ -351,8 +365,30 @@ void TMainForm::DrawScroller(int32_t x, int32_t y) {
 }
 
 void TMainForm::DrawRotatedPicture(float angle) {
+    DrawRotatedPicture(angle, PaintBox.Buffer().BoundsRect());
+}
+
+void TMainForm::DrawRotatedPicture(float angle, const paint::Rect& area) {
     effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
-                                PaintBox.Buffer());
+                                PaintBox.Buffer(), area);
+}
+
+paint::Rect TMainForm::AreaBetweenBanners() const {
+    const paint::Bitmap32& buffer = PaintBox.Buffer();
+    const paint::Bitmap32& top = ImageList.Bitmap(assets::kTopBanner);
+    const paint::Bitmap32& bottom = ImageList.Bitmap(assets::kBottomBanner);
+    const paint::Rect whole = buffer.BoundsRect();
+    // Only an opaque banner as wide as the buffer hides every pixel of its rows.
+    const auto hides_rows = [&buffer](const paint::Bitmap32& banner) {
+        return banner.draw_mode() == paint::DrawMode::Opaque && banner.Width() >= buffer.Width();
+    };
+    paint::Rect seen = whole;
+    if (hides_rows(top)) seen.top = std::min(top.Height(), whole.bottom);
+    // The bottom banner's rows are left out only when nothing lies below them.
+    if (hides_rows(bottom) && kBottomBannerTop + bottom.Height() >= whole.bottom) {
+        seen.bottom = std::max(seen.top, kBottomBannerTop);
+    }
+    return seen;
 }
 
 }  // namespace vantrel::app

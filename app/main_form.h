@@ -57,6 +57,21 @@ struct AnimationView {
     bool operator==(const AnimationView&) const = default;
 };
 
+// The parts of a frame in the order AppIdle draws them, for measuring each inside the real
+// frame: the clear, the wave's update, the turned picture, the title with the menu and its
+// highlight, the scroller, and the two banners.
+enum class FramePart { Clear, Wave, Picture, TitleAndMenu, Scroller, Banners };
+inline constexpr int kFramePartCount = 6;
+
+// Told as each part of a frame is done.
+class FrameLaps {
+  public:
+    virtual void PartDone(FramePart part) = 0;
+
+  protected:
+    ~FrameLaps() = default;
+};
+
 class TMainForm {
   public:
     TMainForm(window::WindowBackend& backend, window::Application& application,
@@ -71,7 +86,9 @@ class TMainForm {
     bool DestroyRequested() const { return destroy_requested_; }
     void FormDestroy();
     void FormKeyDown(uint16_t& Key, window::ShiftState Shift);
-    void AppIdle(bool& Done);
+    void AppIdle(bool& Done) { AppIdle(Done, nullptr); }
+    // The same frame, telling `laps` (when not null) as each part is done.
+    void AppIdle(bool& Done, FrameLaps* laps);
     // Advances every animation exactly as AppIdle does, without drawing: for reaching a late
     // frame quickly in headless runs.
     void SkipFrame();
@@ -136,11 +153,17 @@ class TMainForm {
     enum class FrameOutput { Draw, Skip };
     // One frame's steps in the frame's order; skipped, the layers are left out while every
     // animation moves exactly as it does in a drawn frame.
-    void AdvanceFrame(FrameOutput output);
+    // `laps`, when not null, is told as each part of a drawn frame is done.
+    void AdvanceFrame(FrameOutput output, FrameLaps* laps);
+    // The back buffer less the full-width rows that the banners, drawn last and opaque, cover
+    // in every frame: what the layers beneath them show.
+    paint::Rect AreaBetweenBanners() const;
     void DrawTitleText(int32_t x, int32_t y, std::string_view text);
     void DrawMenuText(int32_t x, int32_t y, std::string_view text);
     void DrawScroller(int32_t x, int32_t y);
     void DrawRotatedPicture(float angle);
+    // Only the back-buffer pixels inside `area`.
+    void DrawRotatedPicture(float angle, const paint::Rect& area);
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
     bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }
     void EnterFullScreen();

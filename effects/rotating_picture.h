@@ -20,6 +20,9 @@ paint::AffineTransformation PictureTransformation(float angle, int width, int he
 // Draws picture into target turned by angle degrees. Target pixels that no picture pixel
 // reaches keep their colour.
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target);
+// The same for the target pixels inside `area` only.
+void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target,
+                        const paint::Rect& area);
 
 // The next frame's angle: 1.5 degrees on, in single precision. Far out, where a float can no
 // longer hold the step, the angle is brought back by a whole number of turns.

@@ -5,7 +5,8 @@
 # intervals between presents (p50, p99, max) while track 1 plays; the worst interval while
 # Down+Enter switch ten tracks; the time from sending each Enter to the new track's first sound
 # at the sink (median and range); and cold start to the first presented frame (median and
-# range). Then the path the program picks by itself, its dropouts with both cores kept busy,
+# range), with the start-up's steps as a timeline (the median of the cold starts, from the
+# probe's wrappers). Then the path the program picks by itself, its dropouts with both cores kept busy,
 # its share of a core and frames drawn while minimised, and the share of a core in full screen
 # at 1920 x 1080 on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
@@ -84,16 +85,18 @@ stop_busy() {
 
 # Starts the program with the probe, on renderer path $1 ("" lets the program choose).
 start_probed() {
-    rm -f "$WORK/presents" "$WORK/path" "$WORK/launched"
+    rm -f "$WORK/presents" "$WORK/path" "$WORK/launched" "$WORK/timeline"
     cat >"$WORK/launch" <<EOF
 #!/usr/bin/env bash
 echo "\$EPOCHREALTIME" >"$WORK/launched"
+: >"$WORK/timeline"  # this shell loaded the probe too: only the program's steps count
 exec "$BUILD_DIR/vantrel-n-beeps" "\$@"
 EOF
     chmod +x "$WORK/launch"
     if [[ -n "$1" ]]; then export SDL_RENDER_DRIVER="$1"; else unset SDL_RENDER_DRIVER; fi
-    PRESENT_PROBE_LOG="$WORK/presents" PRESENT_PROBE_PATH="$WORK/path" LD_PRELOAD="$PROBE" \
-        APP="$WORK/launch" start_app pulseaudio
+    PRESENT_PROBE_LOG="$WORK/presents" PRESENT_PROBE_PATH="$WORK/path" \
+        PRESENT_PROBE_TIMELINE="$WORK/timeline" LD_PRELOAD="$PROBE" APP="$WORK/launch" \
+        start_app pulseaudio
     unset SDL_RENDER_DRIVER
     for _ in $(seq 200); do
         [[ -s "$WORK/presents" ]] && return 0
@@ -109,17 +112,26 @@ stop_program() {
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+# Nanoseconds on a processor so far, summed over the program's threads (finer than the ticks).
+cpu_ns() { cat "/proc/$APP_PID/task/"*/schedstat | awk '{ns += $1} END{printf "%d", ns}'; }
+presents_between() { awk -v t0="$1" -v t1="$2" '$1 >= t0 && $1 <= t1' "$WORK/presents" | wc -l; }
 
-# Prints the share of one core the program used over $1 seconds, then FPS P50 P99 MAX.
+# Prints the share of one core the program used over $1 seconds, the program's processor time
+# per presented frame in microseconds (all threads: drawing, presenting, mixing, the kernel's
+# work for it), then FPS P50 P99 MAX.
 steady() {
-    local c0 c1 t0 t1
+    local c0 c1 n0 n1 t0 t1
     t0=$EPOCHREALTIME
     c0=$(ticks)
+    n0=$(cpu_ns)
     sleep "$1"
+    n1=$(cpu_ns)
     c1=$(ticks)
     t1=$EPOCHREALTIME
-    awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-        'BEGIN{printf "%.1f ", 100 * c / hz / (t1 - t0)}'
+    sleep 0.6  # the probe writes its log every 30 presents: let the frames up to t1 reach it
+    awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" -v ns=$((n1 - n0)) \
+        -v frames="$(presents_between "$t0" "$t1")" \
+        'BEGIN{printf "%.1f %.0f ", 100 * c / hz / (t1 - t0), frames ? ns / 1000 / frames : 0}'
     "$MEASURE" intervals "$WORK/presents" "$t0" "$t1"
 }
 
@@ -130,13 +142,34 @@ module_of() {
 }
 
 median() { sort -n | awk '{v[NR]=$1} END{print v[int((NR+1)/2)]}'; }
+
+# Appends the last start's steps to $1 as "STEP BEGIN END" in milliseconds after the exec.
+keep_timeline() {
+    awk -v a="$(cat "$WORK/launched")" '{printf "%s %.1f %.1f\n", $1, ($2 - a) * 1000,
+        ($3 - a) * 1000}' "$WORK/timeline" >>"$1"
+}
+
+# One line of the steps in $1 in start-up order: each step's median begin and end (one time for
+# a moment rather than a span).
+print_timeline() {
+    local line="" step begin end
+    for step in loaded session-bus sdl-video window audio module shown drawn presented; do
+        grep -q "^$step " "$1" || continue
+        begin=$(awk -v s="$step" '$1 == s {print $2}' "$1" | median)
+        end=$(awk -v s="$step" '$1 == s {print $3}' "$1" | median)
+        if [[ "$begin" == "$end" ]]; then line+=" $step $begin;"; else line+=" $step $begin-$end;"; fi
+    done
+    echo "  start-up, ms after exec (medians):${line%;}"
+}
 range() { sort -n | awk 'NR==1{lo=$1} {hi=$1} END{printf "%s-%s", lo, hi}'; }
 
 # One row of the table for renderer path $1.
 measure_path() {
     local path=$1 starts=() latencies=() keys=() renderer
+    rm -f "$WORK/timelines"
     for _ in $(seq "$COLD_STARTS"); do
         start_probed "$path"
+        keep_timeline "$WORK/timelines"
         starts+=("$(awk -v a="$(cat "$WORK/launched")" -v b="$(head -n 1 "$WORK/presents")" \
             'BEGIN{printf "%.0f", (b - a) * 1000}')")
         stop_program
@@ -145,7 +178,7 @@ measure_path() {
     renderer=$(cat "$WORK/path")
     main_window >/dev/null || fail "no main window"
     sleep 2
-    read -r cpu fps p50 p99 max < <(steady "$STEADY")
+    read -r cpu per_frame fps p50 p99 max < <(steady "$STEADY")
 
     start_recording
     local s0=$EPOCHREALTIME
@@ -166,10 +199,11 @@ measure_path() {
     stop_program
     local heard
     heard=$(printf '%s\n' "${latencies[@]}" | grep -v none || true)
-    printf '%-22s %6s %6s %6s %6s %6s %8s %14s %16s\n' "$path: $renderer" "$cpu" "$fps" \
-        "$p50" "$p99" "$max" "$worst" \
+    printf '%-22s %6s %8s %6s %6s %6s %6s %8s %14s %16s\n' "$path: $renderer" "$cpu" \
+        "$per_frame" "$fps" "$p50" "$p99" "$max" "$worst" \
         "$(median <<<"$heard") ($(range <<<"$heard"))" \
         "$(printf '%s\n' "${starts[@]}" | median) ($(printf '%s\n' "${starts[@]}" | range))"
+    print_timeline "$WORK/timelines"
     [[ $(wc -l <<<"$heard") -eq $SWITCHES ]] ||
         echo "  (only $(wc -l <<<"$heard") of $SWITCHES switches were heard as the new track)"
 }
@@ -177,8 +211,8 @@ measure_path() {
 start_display
 start_sound_server
 echo "Renderer paths, track 1 playing ${STEADY} s; switches: Down+Enter ${SWITCHES} times."
-printf '%-22s %6s %6s %6s %6s %6s %8s %14s %16s\n' "path" "core%" "fps" "p50" "p99" "max" \
-    "switch" "key->sound ms" "cold start ms"
+printf '%-22s %6s %8s %6s %6s %6s %6s %8s %14s %16s\n' "path" "core%" "us/frame" "fps" "p50" \
+    "p99" "max" "switch" "key->sound ms" "cold start ms"
 measure_path opengl
 measure_path software
 
@@ -189,7 +223,7 @@ sleep 2
 start_busy
 start_recording
 l0=$EPOCHREALTIME
-read -r cpu fps _ p99 max < <(steady "$LOADED_SECONDS")
+read -r cpu _ fps _ p99 max < <(steady "$LOADED_SECONDS")
 l1=$EPOCHREALTIME
 stop_recording
 stop_busy
@@ -210,7 +244,7 @@ c1=$(ticks)
 m1=$EPOCHREALTIME
 stop_program
 awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v t0="$m0" -v t1="$m1" \
-    -v frames="$(awk -v t0="$m0" -v t1="$m1" '$1 >= t0 && $1 <= t1' "$WORK/presents" | wc -l)" \
+    -v frames="$(presents_between "$m0" "$m1")" \
     'BEGIN{printf "Minimised, track 1 playing: %.1f %% of one core, %d frames in %.0f s\n",
         100 * c / hz / (t1 - t0), frames, t1 - t0}'
 
@@ -221,7 +255,8 @@ start_probed software
 main_window >/dev/null || fail "no main window"
 xdotool key alt+Return
 sleep 2
-read -r cpu fps _ p99 max < <(steady "$STEADY")
+read -r cpu per_frame fps _ p99 max < <(steady "$STEADY")
 stop_program
-echo "Full screen 1920 x 1080, software path: ${cpu} % of one core, ${fps} frames a second," \
+echo "Full screen 1920 x 1080, software path: ${cpu} % of one core (${per_frame} us a frame)," \
+    "${fps} frames a second," \
     "p99 ${p99} ms, max ${max} ms"

@@ -43,10 +43,8 @@ int ClampToInt(double v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-// Whole pixels inside both the bitmap and the source rectangle.
-SampleBounds SampleBoundsOf(const Bitmap32& src, const FloatRect& rect) {
-    const int w = src.Width();
-    const int h = src.Height();
+// Whole pixels inside both a w x h bitmap and the source rectangle.
+SampleBounds SampleBoundsOf(int w, int h, const FloatRect& rect) {
     return {ClampToInt(std::ceil(double{rect.left}), 0, w),
             ClampToInt(std::floor(double{rect.right}), 0, w) - 1,
             ClampToInt(std::ceil(double{rect.top}), 0, h),
@@ -104,13 +102,19 @@ struct Run {
     std::int64_t sum_x, sum_y, step_x, step_y;
 };
 
-void CopyRun(const Run& run, const Color32* pixels, std::ptrdiff_t stride) {
+// What a run copies from: the source's pixels and the pixels from one row to the next.
+struct Source {
+    const Color32* pixels;
+    std::ptrdiff_t stride;
+};
+
+void CopyRun(const Run& run, const Source& src) {
     // 64-bit registers hold the sums without a sign extension per pixel; the shift is still
     // the floor.
     std::int64_t sum_x = run.sum_x;
     std::int64_t sum_y = run.sum_y;
     for (std::int64_t k = 0; k < run.count; ++k) {
-        run.out[k] = pixels[(sum_y >> kFractionBits) * stride + (sum_x >> kFractionBits)];
+        run.out[k] = src.pixels[(sum_y >> kFractionBits) * src.stride + (sum_x >> kFractionBits)];
         sum_x += run.step_x;
         sum_y += run.step_y;
     }
@@ -120,8 +124,7 @@ void CopyRun(const Run& run, const Color32* pixels, std::ptrdiff_t stride) {
 // Eight pixels at a time where the processor can gather them. The sums and the sample index
 // (row times stride plus column, less than the source's pixel count) fit 32-bit lanes, and so
 // do eight steps, since a run of eight lies inside a target at least eight pixels wide.
-__attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Color32* pixels,
-                                                     std::ptrdiff_t stride) {
+__attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Source& src) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const auto a = static_cast<std::int32_t>(run.step_x);
     const auto d = static_cast<std::int32_t>(run.step_y);
@@ -131,8 +134,8 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Color
                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(d)));
     const __m256i step_x = _mm256_set1_epi32(8 * a);
     const __m256i step_y = _mm256_set1_epi32(8 * d);
-    const __m256i row = _mm256_set1_epi32(static_cast<std::int32_t>(stride));
-    const auto* base = reinterpret_cast<const int*>(pixels);
+    const __m256i row = _mm256_set1_epi32(static_cast<std::int32_t>(src.stride));
+    const auto* base = reinterpret_cast<const int*>(src.pixels);
     std::int64_t k = 0;
     for (; k + 8 <= run.count; k += 8) {
         const __m256i index =
@@ -145,21 +148,91 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Color
     }
     CopyRun({run.out + k, run.count - k, run.sum_x + k * run.step_x, run.sum_y + k * run.step_y,
              run.step_x, run.step_y},
-            pixels, stride);
+            src);
 }
 #endif
 
-using CopyRunFunction = void (*)(const Run&, const Color32*, std::ptrdiff_t);
+using CopyRunFunction = void (*)(const Run&, const Source&);
 
-CopyRunFunction PickCopyRun(const Bitmap32& src) {
+bool GatherAvailable() {
 #ifdef VANTREL_GATHER_RUNS
-    static const bool gather = __builtin_cpu_supports("avx2");
-    const auto pixel_count = std::int64_t{src.Width()} * src.Height();
-    if (gather && pixel_count <= std::numeric_limits<std::int32_t>::max()) return CopyRunGathered;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 #else
-    (void)src;
+    return false;
+#endif
+}
+
+// The gathered copy where it is asked for (or the best) and can be had: the processor has it,
+// and every sample index of a w x h source fits a 32-bit lane.
+CopyRunFunction PickCopyRun(CopyPath path, int w, int h) {
+#ifdef VANTREL_GATHER_RUNS
+    const bool fits = std::int64_t{w} * h <= std::numeric_limits<std::int32_t>::max();
+    if (path != CopyPath::Scalar && GatherAvailable() && fits) return CopyRunGathered;
+#else
+    (void)path, (void)w, (void)h;
 #endif
     return CopyRun;
+}
+
+// The plain draw: every destination pixel of the area, with a bounds test at each.
+void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+                  const Rect& area) {
+    const Rect visit = Intersect(area, dst.BoundsRect());
+    if (visit.Empty() || src.Empty()) return;
+    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
+    if (!map) return;
+    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
+    if (in.Empty()) return;
+
+    const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    for (int y = visit.top; y < visit.bottom; ++y) {
+        Color32* row = dst.ScanLine(y);
+        for (int x = visit.left; x < visit.right; ++x) {
+            const int sx = SampleOf(u(x) * u(map->a) + u(y) * u(map->b) + u(map->c) + kNearest);
+            const int sy = SampleOf(u(x) * u(map->d) + u(y) * u(map->e) + u(map->f) + kNearest);
+            if (sx >= in.x_lo && sx <= in.x_hi && sy >= in.y_lo && sy <= in.y_hi) {
+                row[x] = src.Pixel(sx, sy);
+            }
+        }
+    }
+}
+
+// The fast draw: the columns whose sample lies inside the source are solved once per row,
+// and that run is copied without a bounds test.
+void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+              const Rect& area, CopyPath path) {
+    const Rect visit = Intersect(area, dst.BoundsRect());
+    if (visit.Empty() || src.Empty()) return;
+    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
+    if (!map) return;
+    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
+    if (in.Empty()) return;
+    const int width = dst.Width();
+    const int height = dst.Height();
+    // The runs below are solved in 64 bits; they match the per-pixel sums only while those
+    // cannot wrap. Targets of sane size never come near that.
+    if (!SumsFit(map->a, map->b, map->c, width, height) ||
+        !SumsFit(map->d, map->e, map->f, width, height)) {
+        DrawPerPixel(dst, src, transformation, area);
+        return;
+    }
+
+    const CopyRunFunction copy_run = PickCopyRun(path, src.Width(), src.Height());
+    const Source pixels{src.Bits(), src.Width()};
+    for (int y = visit.top; y < visit.bottom; ++y) {
+        const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
+        const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
+        ColumnRange run =
+            ColumnsInside(map->a, kx, in.x_lo, in.x_hi, {visit.left, visit.right - 1});
+        run = ColumnsInside(map->d, ky, in.y_lo, in.y_hi, run);
+        if (run.first > run.last) continue;
+
+        Color32* const out = dst.ScanLine(y) + run.first;
+        copy_run({out, run.last - run.first + 1, run.first * map->a + kx, run.first * map->d + ky,
+                  map->a, map->d},
+                 pixels);
+    }
 }
 
 }  // namespace
@@ -253,60 +326,28 @@ std::optional<FixedPointMap> AffineTransformation::FixedPointInverse() const {
     return map;
 }
 
-void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
-                       const AffineTransformation& transformation) {
-    if (dst.Empty() || src.Empty()) return;
-    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
-    if (!map) return;
-    const SampleBounds in = SampleBoundsOf(src, transformation.SourceRect());
-    if (in.Empty()) return;
-
-    const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-    for (int y = 0; y < dst.Height(); ++y) {
-        Color32* row = dst.ScanLine(y);
-        for (int x = 0; x < dst.Width(); ++x) {
-            const int sx = SampleOf(u(x) * u(map->a) + u(y) * u(map->b) + u(map->c) + kNearest);
-            const int sy = SampleOf(u(x) * u(map->d) + u(y) * u(map->e) + u(map->f) + kNearest);
-            if (sx >= in.x_lo && sx <= in.x_hi && sy >= in.y_lo && sy <= in.y_hi) {
-                row[x] = src.Pixel(sx, sy);
-            }
-        }
-    }
+bool CopyPathAvailable(CopyPath path) {
+    return path != CopyPath::Gathered || GatherAvailable();
 }
 
-void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation) {
-    if (dst.Empty() || src.Empty()) return;
-    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
-    if (!map) return;
-    const SampleBounds in = SampleBoundsOf(src, transformation.SourceRect());
-    if (in.Empty()) return;
-    const int width = dst.Width();
-    const int height = dst.Height();
-    // The runs below are solved in 64 bits; they match the per-pixel sums only while those
-    // cannot wrap. Targets of sane size never come near that.
-    if (!SumsFit(map->a, map->b, map->c, width, height) ||
-        !SumsFit(map->d, map->e, map->f, width, height)) {
-        TransformPerPixel(dst, src, transformation);
-        return;
-    }
+void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation) {
+    TransformPerPixel(dst, src, transformation, dst.BoundsRect());
+}
 
-    const Color32* pixels = src.Bits();
-    const auto stride = static_cast<std::ptrdiff_t>(src.Width());
-    const CopyRunFunction copy_run = PickCopyRun(src);
-    for (int y = 0; y < height; ++y) {
-        const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
-        const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
-        // The columns whose sample lies inside the source, found once per row, leave the
-        // inner loop without a bounds test.
-        ColumnRange run = ColumnsInside(map->a, kx, in.x_lo, in.x_hi, {0, width - 1});
-        run = ColumnsInside(map->d, ky, in.y_lo, in.y_hi, run);
-        if (run.first > run.last) continue;
+void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation, const Rect& area) {
+    DrawPerPixel(dst, src, transformation, area);
+}
 
-        Color32* const out = dst.ScanLine(y) + run.first;
-        copy_run({out, run.last - run.first + 1, run.first * map->a + kx, run.first * map->d + ky,
-                  map->a, map->d},
-                 pixels, stride);
-    }
+void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+               CopyPath path) {
+    Transform(dst, src, transformation, dst.BoundsRect(), path);
+}
+
+void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+               const Rect& area, CopyPath path) {
+    DrawRuns(dst, src, transformation, area, path);
 }
 
 }  // namespace vantrel::paint

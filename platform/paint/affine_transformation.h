@@ -56,16 +56,33 @@ class AffineTransformation {
     Matrix3 matrix_;
 };
 
+// How Transform copies the pixels of a row: the best this processor offers, or one path by
+// name, so that every path can be held to the per-pixel draw.
+enum class CopyPath {
+    Best,
+    Scalar,    // one pixel at a time
+    Gathered,  // eight at a time with AVX2's gathers, on x86-64 processors that have them
+};
+// Whether this build and processor can take the path. Transform takes the scalar path where
+// the one asked for cannot be had.
+bool CopyPathAvailable(CopyPath path);
+
 // Draws src through the transformation into dst. Every pixel of dst is visited, rows top to
 // bottom and each row left to right, and mapped back by FixedPointInverse(); when the sample
 // lies inside src and its source rectangle, the source pixel replaces the destination pixel,
 // all four bytes (src's draw mode is not consulted). Other destination pixels are left as they
 // are. Nothing is drawn when the matrix has no inverse.
-void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation);
+void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+               CopyPath path = CopyPath::Best);
+// The same for the pixels of dst inside `area` only; the others are not touched.
+void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
+               const Rect& area, CopyPath path = CopyPath::Best);
 
 // The same drawing with a bounds test at every pixel: the plain form that Transform must match
 // pixel for pixel. The sums wrap in 32 bits.
 void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
                        const AffineTransformation& transformation);
+void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation, const Rect& area);
 
 }  // namespace vantrel::paint

@@ -126,13 +126,27 @@ void Bitmap32::Unlock() {
 }
 
 void Bitmap32::Clear(Color32 color) {
+    FillRect(BoundsRect(), color);
+}
+
+void Bitmap32::FillRect(const Rect& rect, Color32 color) {
+    const Rect fill = Intersect(rect, BoundsRect());
+    if (fill.Empty()) return;
+    // Rows as wide as the bitmap are one block.
+    const bool whole_rows = fill.Width() == width_;
+    const int blocks = whole_rows ? 1 : fill.Height();
+    const auto count = static_cast<std::size_t>(fill.Width()) * (whole_rows ? fill.Height() : 1);
     // A colour of four equal bytes (black, the frame's clear) is a plain memset, which beats
     // the 32-bit fill that the compiler leaves unvectorised at -O2.
     const auto byte = static_cast<unsigned char>(color);
-    if (color == byte * 0x01010101u) {
-        std::memset(pixels_.data(), byte, pixels_.size() * sizeof(Color32));
-    } else {
-        std::fill(pixels_.begin(), pixels_.end(), color);
+    const bool bytewise = color == byte * 0x01010101u;
+    for (int block = 0; block < blocks; ++block) {
+        Color32* first = ScanLine(fill.top + block) + fill.left;
+        if (bytewise) {
+            std::memset(first, byte, count * sizeof(Color32));
+        } else {
+            std::fill(first, first + count, color);
+        }
     }
 }
 

@@ -77,6 +77,8 @@ class Bitmap32 {
 
     // Every pixel of the whole bitmap := color.
     void Clear(Color32 color);
+    // Every pixel inside rect (clipped to the bitmap) := color.
+    void FillRect(const Rect& rect, Color32 color);
 
     // Draws all of src with its top-left pixel at (x, y), clipped, combined by src's settings.
     void Draw(int x, int y, const Bitmap32& src);

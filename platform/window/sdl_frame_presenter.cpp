@@ -70,10 +70,13 @@ bool SdlFramePresenter::Create(SDL_Window* window, int frame_width, int frame_he
     window_ = window;
     frame_width_ = frame_width;
     frame_height_ = frame_height;
-    const char* asked = std::getenv("SDL_RENDER_DRIVER");
-    const bool software_asked = asked != nullptr && std::strcmp(asked, kSoftwarePathName) == 0;
-    const bool try_gpu = asked != nullptr ? !software_asked : GpuDeviceNodePresent();
-    if (!(try_gpu && TryAcceleratedRenderer()) && !UseSoftwarePath(error)) return false;
+    const char* named_driver = std::getenv("SDL_RENDER_DRIVER");
+    const bool driver_named = named_driver != nullptr;
+    const bool try_gpu =
+        driver_named ? std::strcmp(named_driver, kSoftwarePathName) != 0 : GpuDeviceNodePresent();
+    if (!(try_gpu && TryAcceleratedRenderer(driver_named)) && !UseSoftwarePath(error)) {
+        return false;
+    }
 
     SDL_DisplayMode mode{};
     int rate = kFallbackRefreshRate;
@@ -87,7 +90,7 @@ bool SdlFramePresenter::Create(SDL_Window* window, int frame_width, int frame_he
     return true;
 }
 
-bool SdlFramePresenter::TryAcceleratedRenderer() {
+bool SdlFramePresenter::TryAcceleratedRenderer(bool driver_named) {
     renderer_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_, -1, 0));
     if (!renderer_) return false;
@@ -95,9 +98,8 @@ bool SdlFramePresenter::TryAcceleratedRenderer() {
     // here, which is right either way.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) info = SDL_RendererInfo{};
-    const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-    if (!named && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
-                   NamesSoftwareRasteriser(CurrentGlRenderer()))) {
+    if (!driver_named && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                          NamesSoftwareRasteriser(CurrentGlRenderer()))) {
         renderer_.reset();
         return false;
     }
@@ -141,13 +143,6 @@ bool SdlFramePresenter::CreateStreamingTexture(std::string& error) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, frame_width_, frame_height_));
     return SdlSucceeded(texture_.get(), error);
-}
-
-std::string SdlFramePresenter::PathName() const {
-    if (surface_path_) return "window surface";
-    SDL_RendererInfo info{};
-    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "none";
-    return info.name;
 }
 
 void SdlFramePresenter::Present(paint::PaintBox32& paint_box) {

@@ -31,8 +31,6 @@ class SdlFramePresenter {
     bool Create(SDL_Window* window, int frame_width, int frame_height, std::string& error);
     // Copies the paint box's frame to the window and shows it.
     void Present(paint::PaintBox32& paint_box);
-    // "window surface", or the name of the SDL renderer in use.
-    std::string PathName() const;
 
   private:
     struct RendererDeleter {
@@ -42,8 +40,10 @@ class SdlFramePresenter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
 
-    // An accelerated renderer with vsync, or null when SDL has none that is worth it here.
-    bool TryAcceleratedRenderer();
+    // Takes an accelerated renderer, with vsync where SDL offers it. False, with no renderer
+    // kept, when SDL has none or, unless the user named the driver, only one that rasterises
+    // on the CPU.
+    bool TryAcceleratedRenderer(bool driver_named);
     // The software path; SDL's software renderer where the surface's format is not the frame's.
     bool UseSoftwarePath(std::string& error);
     bool CreateStreamingTexture(std::string& error);

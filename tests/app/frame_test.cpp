@@ -99,6 +99,32 @@ TEST(FrameTest, PixelsNoLayerSetsStayClear) {
     EXPECT_LT(clear, 3700);
 }
 
+TEST(FrameTest, EveryFrameRedrawsEveryPixelItShows) {
+    // The same frames drawn in step, one over the frame before and one over a buffer filled
+    // with a pattern that no layer draws: a pixel the frame leaves as it was would differ.
+    // Frame 24 leaves the top-left corner to the clear.
+    HeadlessForm plain;
+    HeadlessForm over_pattern;
+    plain.CreateForm();
+    over_pattern.CreateForm();
+    for (int frame = 0; frame <= 130; ++frame) {
+        // The form's own buffer, scribbled over between frames as a stale buffer would be.
+        auto& patterned = const_cast<paint::Bitmap32&>(over_pattern.form->BackBuffer());
+        for (int y = 0; y < patterned.Height(); ++y) {
+            for (int x = 0; x < patterned.Width(); ++x)
+                patterned.SetPixel(x, y, 0x00C0FFEEu ^ static_cast<paint::Color32>(x * 3 + y));
+        }
+        bool done = true;
+        plain.form->AppIdle(done);
+        over_pattern.form->AppIdle(done);
+        if (frame % 10 != 0 && frame != 24) continue;
+        const paint::Bitmap32& expected = plain.form->BackBuffer();
+        ASSERT_EQ(std::vector<paint::Color32>(expected.Bits(), expected.Bits() + 400 * 300),
+                  std::vector<paint::Color32>(patterned.Bits(), patterned.Bits() + 400 * 300))
+            << "frame " << frame;
+    }
+}
+
 TEST(FrameTest, AnimationsAdvanceOncePerFrame) {
     auto headless = FrameAfter(0);
     const AnimationView after = headless->form->Animation();

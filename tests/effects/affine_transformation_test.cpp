@@ -25,6 +25,51 @@ Bitmap32 CoordinatePicture(int width, int height) {
     return b;
 }
 
+// 256 colours scattered so that neighbours differ and each colour's bytes differ: a sample
+// from the wrong pixel shows.
+Bitmap32 ScatteredColours(int width, int height) {
+    Bitmap32 b(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto k = static_cast<Color32>((x * 37 + y * 101 + (x * y) % 7) % 256);
+            b.SetPixel(x, y, 0xFF000000u | k << 16 | (k * 7 & 0xFF) << 8 | (255 - k));
+        }
+    }
+    return b;
+}
+
+// Every copy path this build and processor have.
+std::vector<CopyPath> AvailablePaths() {
+    std::vector<CopyPath> paths;
+    for (CopyPath path : {CopyPath::Scalar, CopyPath::Gathered}) {
+        if (CopyPathAvailable(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+const char* PathName(CopyPath path) {
+    return path == CopyPath::Gathered ? "gathered" : "scalar";
+}
+
+// Each way of drawing src through t: the per-pixel reference, then every copy path.
+struct Draw {
+    std::string name;
+    std::function<void(Bitmap32&, const AffineTransformation&, const Rect& area)> draw;
+};
+
+std::vector<Draw> EveryDraw(const Bitmap32& src) {
+    std::vector<Draw> draws{
+        {"per pixel", [&src](Bitmap32& dst, const AffineTransformation& t, const Rect& area) {
+             TransformPerPixel(dst, src, t, area);
+         }}};
+    for (CopyPath path : AvailablePaths()) {
+        draws.push_back({std::string(PathName(path)) + " copy",
+                         [&src, path](Bitmap32& dst, const AffineTransformation& t,
+                                      const Rect& area) { Transform(dst, src, t, area, path); }});
+    }
+    return draws;
+}
+
 TEST(AffineTransformationTest, OperationsComposeInCallOrder) {
     AffineTransformation t;
     t.Translate(10.0f, 20.0f);
@@ -63,12 +108,13 @@ TEST(AffineTransformationTest, SingularMatrixDrawsNothing) {
     EXPECT_FALSE(t.Inverse());
     EXPECT_FALSE(t.FixedPointInverse());
     const Bitmap32 src = CoordinatePicture(8, 8);
-    Bitmap32 dst(8, 8);
-    dst.Clear(kUntouched);
-    Transform(dst, src, t);
-    TransformPerPixel(dst, src, t);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(dst.Pixel(x, y), kUntouched);
+    for (const Draw& d : EveryDraw(src)) {
+        Bitmap32 dst(8, 8);
+        dst.Clear(kUntouched);
+        d.draw(dst, t, dst.BoundsRect());
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) ASSERT_EQ(dst.Pixel(x, y), kUntouched) << d.name;
+        }
     }
 }
 
@@ -103,16 +149,18 @@ TEST(AffineTransformationTest, SamplesTheNearestPixelTheLowerOneAtATie) {
         {"empty source rectangle", identity, {}, 0, 0, -1, -1},
     };
     const Bitmap32 src = CoordinatePicture(16, 16);
+    const std::vector<Draw> draws = EveryDraw(src);
     for (const Case& c : cases) {
         AffineTransformation t;
         t.SetSourceRect(c.source);
         c.build(t);
-        for (auto draw : {&Transform, &TransformPerPixel}) {
+        for (const Draw& d : draws) {
             Bitmap32 dst(40, 40);
             dst.Clear(kUntouched);
-            draw(dst, src, t);
+            d.draw(dst, t, dst.BoundsRect());
             const Color32 expected = c.x < 0 ? kUntouched : src.Pixel(c.x, c.y);
-            EXPECT_EQ(dst.Pixel(c.X, c.Y), expected) << c.name << " at " << c.X << "," << c.Y;
+            EXPECT_EQ(dst.Pixel(c.X, c.Y), expected)
+                << c.name << " at " << c.X << "," << c.Y << ", " << d.name;
         }
     }
 }
@@ -127,35 +175,52 @@ void ExpectSamePixels(const Bitmap32& a, const Bitmap32& b, const std::string& w
     }
 }
 
-// Both draws over a target holding a pattern, so that untouched pixels are compared too.
-void ExpectFastMatchesPerPixel(const Bitmap32& src, const AffineTransformation& t, int width,
-                               int height, const std::string& what) {
-    Bitmap32 fast(width, height);
+// Every draw over a target holding a pattern, so that untouched pixels are compared too; only
+// the pixels inside `area` are drawn, the whole target when it is empty.
+void ExpectFastMatchesPerPixel(const std::vector<Draw>& draws, const AffineTransformation& t,
+                               int width, int height, const std::string& what, Rect area = {}) {
+    if (area.Empty()) area = {0, 0, width, height};
+    Bitmap32 pattern(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            fast.SetPixel(x, y, kUntouched ^ static_cast<Color32>(x * 7 + y));
+            pattern.SetPixel(x, y, kUntouched ^ static_cast<Color32>(x * 7 + y));
     }
-    Bitmap32 plain(width, height);
-    std::copy(fast.Bits(), fast.Bits() + width * height, plain.Bits());
-    Transform(fast, src, t);
-    TransformPerPixel(plain, src, t);
-    ExpectSamePixels(fast, plain, what);
+    const auto copy_of_pattern = [&] {
+        Bitmap32 b(width, height);
+        std::copy(pattern.Bits(), pattern.Bits() + width * height, b.Bits());
+        return b;
+    };
+    Bitmap32 plain = copy_of_pattern();
+    draws.front().draw(plain, t, area);
+    for (std::size_t i = 1; i < draws.size(); ++i) {
+        Bitmap32 fast = copy_of_pattern();
+        draws[i].draw(fast, t, area);
+        ExpectSamePixels(fast, plain, what + ", " + draws[i].name);
+    }
 }
 
 TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForThePicture) {
-    const Bitmap32 picture = CoordinatePicture(641, 439);
-    std::vector<float> angles;
-    for (int k = 0; k < 480; ++k) angles.push_back(0.75f * static_cast<float>(k));
-    for (float far : {361.5f, 1000.5f, 99999.0f, 8387998.5f}) angles.push_back(far);
-    for (float angle : angles) {
-        const AffineTransformation t = effects::PictureTransformation(angle, 641, 439);
-        ExpectFastMatchesPerPixel(picture, t, 400, 300, std::to_string(angle));
-        if (::testing::Test::HasFatalFailure()) return;
-    }
-    for (float angle : {0.0f, 12.0f, 36.0f, 90.0f, 144.0f, 216.0f, 301.5f}) {
-        const AffineTransformation t = effects::PictureTransformation(angle, 641, 439);
-        ExpectFastMatchesPerPixel(picture, t, 440, 340, "440 x 340 " + std::to_string(angle));
-        ExpectFastMatchesPerPixel(picture, t, 37, 23, "37 x 23 " + std::to_string(angle));
+    for (const Bitmap32& picture : {CoordinatePicture(641, 439), ScatteredColours(641, 439)}) {
+        const std::vector<Draw> draws = EveryDraw(picture);
+        std::vector<float> angles;
+        for (int k = 0; k < 480; ++k) angles.push_back(0.75f * static_cast<float>(k));
+        for (float far : {361.5f, 1000.5f, 99999.0f, 8387998.5f}) angles.push_back(far);
+        for (float angle : angles) {
+            const AffineTransformation t = effects::PictureTransformation(angle, 641, 439);
+            ExpectFastMatchesPerPixel(draws, t, 400, 300, std::to_string(angle));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        for (float angle : {0.0f, 12.0f, 36.0f, 90.0f, 144.0f, 216.0f, 301.5f}) {
+            const AffineTransformation t = effects::PictureTransformation(angle, 641, 439);
+            const std::string at = std::to_string(angle);
+            ExpectFastMatchesPerPixel(draws, t, 440, 340, "440 x 340 " + at);
+            ExpectFastMatchesPerPixel(draws, t, 37, 23, "37 x 23 " + at);
+            // Parts of the target: a band of rows, and one reaching past three edges.
+            ExpectFastMatchesPerPixel(draws, t, 400, 300, "rows 57 to 283 " + at,
+                                      {0, 57, 400, 284});
+            ExpectFastMatchesPerPixel(draws, t, 400, 300, "past the edges " + at,
+                                      {-9, 3, 213, 420});
+        }
     }
 }
 
@@ -218,12 +283,14 @@ TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForOtherMaps) {
          [](auto& t) { t.Rotate(5.0f); },
          {-40.0f, -10.0f, 300.0f, 300.0f}},
     };
-    const Bitmap32 src = CoordinatePicture(90, 70);
-    for (const Case& c : cases) {
-        AffineTransformation t;
-        t.SetSourceRect(c.source);
-        c.build(t);
-        ExpectFastMatchesPerPixel(src, t, 130, 110, c.name);
+    for (const Bitmap32& src : {CoordinatePicture(90, 70), ScatteredColours(90, 70)}) {
+        const std::vector<Draw> draws = EveryDraw(src);
+        for (const Case& c : cases) {
+            AffineTransformation t;
+            t.SetSourceRect(c.source);
+            c.build(t);
+            ExpectFastMatchesPerPixel(draws, t, 130, 110, c.name);
+        }
     }
 }
 

@@ -257,5 +257,32 @@ TEST(Clear, SetsEveryPixel) {
     EXPECT_EQ(Picture(target), (std::vector<std::string>{"zzzzz", "zzzzz", "zzzzz"}));
 }
 
+TEST(FillRect, SetsThePixelsInsideTheClippedRectangle) {
+    struct Case {
+        Rect rect;
+        Color32 colour;
+        std::vector<std::string> expected;
+    };
+    // Whole rows are filled as one block, other rectangles row by row; a colour of four equal
+    // bytes is filled bytewise.
+    const Color32 zeros = 0;
+    const std::vector<Case> cases{
+        {{1, 1, 3, 3}, Label('z'), {".....", ".zz..", ".zz.."}},
+        {{0, 1, 5, 3}, Label('z'), {".....", "zzzzz", "zzzzz"}},
+        {{-4, -1, 2, 1}, Label('z'), {"zz...", ".....", "....."}},
+        {{3, 2, 9, 9}, Label('z'), {".....", ".....", "...zz"}},
+        {{2, 0, 2, 3}, Label('z'), {".....", ".....", "....."}},
+        {{0, 0, 5, 3}, Label('z'), {"zzzzz", "zzzzz", "zzzzz"}},
+        {{0, 2, 5, 3}, zeros, {".....", ".....", "?????"}},
+        {{1, 0, 2, 2}, zeros, {".?...", ".?...", "....."}},
+    };
+    for (const Case& c : cases) {
+        Bitmap32 target = BackgroundBitmap(5, 3);
+        target.FillRect(c.rect, c.colour);
+        EXPECT_EQ(Picture(target), c.expected)
+            << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::paint
