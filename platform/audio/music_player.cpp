@@ -285,7 +285,8 @@ bool MusicPlayer::ReopenDefaultDevice() {
     {
         // The old device stopped mid-music: come back with a fade-in instead of a click.
         std::lock_guard mix_lock(mix_mutex_);
-        if (fading_) fading_->RecoverFromDeviceLoss();  // a fade cut off by the removal has nothing to finish
+        // A fade cut off by the removal has nothing to finish.
+        if (fading_) fading_->RecoverFromDeviceLoss();
         if (mixer_) mixer_->RecoverFromDeviceLoss();
     }
     device_.Unpause();

@@ -175,22 +175,41 @@ CopyRunFunction PickCopyRun(CopyPath path, int w, int h) {
     return CopyRun;
 }
 
+// What both draws need before their first pixel: the destination pixels to visit, the map
+// back into the source, and the source pixels that may be sampled. Nothing when no pixel can
+// be drawn.
+struct DrawPlan {
+    Rect visit;
+    FixedPointMap map;
+    SampleBounds in;
+};
+
+std::optional<DrawPlan> PlanDraw(const Bitmap32& dst, const Bitmap32& src,
+                                 const AffineTransformation& transformation, const Rect& area) {
+    const Rect visit = Intersect(area, dst.BoundsRect());
+    if (visit.Empty() || src.Empty()) return std::nullopt;
+    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
+    if (!map) return std::nullopt;
+    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
+    if (in.Empty()) return std::nullopt;
+    return DrawPlan{visit, *map, in};
+}
+
 // The plain draw: every destination pixel of the area, with a bounds test at each.
 void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
                   const Rect& area) {
-    const Rect visit = Intersect(area, dst.BoundsRect());
-    if (visit.Empty() || src.Empty()) return;
-    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
-    if (!map) return;
-    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
-    if (in.Empty()) return;
+    const std::optional<DrawPlan> plan = PlanDraw(dst, src, transformation, area);
+    if (!plan) return;
+    const Rect& visit = plan->visit;
+    const FixedPointMap& map = plan->map;
+    const SampleBounds& in = plan->in;
 
     const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
     for (int y = visit.top; y < visit.bottom; ++y) {
         Color32* row = dst.ScanLine(y);
         for (int x = visit.left; x < visit.right; ++x) {
-            const int sx = SampleOf(u(x) * u(map->a) + u(y) * u(map->b) + u(map->c) + kNearest);
-            const int sy = SampleOf(u(x) * u(map->d) + u(y) * u(map->e) + u(map->f) + kNearest);
+            const int sx = SampleOf(u(x) * u(map.a) + u(y) * u(map.b) + u(map.c) + kNearest);
+            const int sy = SampleOf(u(x) * u(map.d) + u(y) * u(map.e) + u(map.f) + kNearest);
             if (sx >= in.x_lo && sx <= in.x_hi && sy >= in.y_lo && sy <= in.y_hi) {
                 row[x] = src.Pixel(sx, sy);
             }
@@ -202,18 +221,17 @@ void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation
 // and that run is copied without a bounds test.
 void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
               const Rect& area, CopyPath path) {
-    const Rect visit = Intersect(area, dst.BoundsRect());
-    if (visit.Empty() || src.Empty()) return;
-    const std::optional<FixedPointMap> map = transformation.FixedPointInverse();
-    if (!map) return;
-    const SampleBounds in = SampleBoundsOf(src.Width(), src.Height(), transformation.SourceRect());
-    if (in.Empty()) return;
+    const std::optional<DrawPlan> plan = PlanDraw(dst, src, transformation, area);
+    if (!plan) return;
+    const Rect& visit = plan->visit;
+    const FixedPointMap& map = plan->map;
+    const SampleBounds& in = plan->in;
     const int width = dst.Width();
     const int height = dst.Height();
     // The runs below are solved in 64 bits; they match the per-pixel sums only while those
     // cannot wrap. Targets of sane size never come near that.
-    if (!SumsFit(map->a, map->b, map->c, width, height) ||
-        !SumsFit(map->d, map->e, map->f, width, height)) {
+    if (!SumsFit(map.a, map.b, map.c, width, height) ||
+        !SumsFit(map.d, map.e, map.f, width, height)) {
         DrawPerPixel(dst, src, transformation, area);
         return;
     }
@@ -221,16 +239,15 @@ void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& tr
     const CopyRunFunction copy_run = PickCopyRun(path, src.Width(), src.Height());
     const Source pixels{src.Bits(), src.Width()};
     for (int y = visit.top; y < visit.bottom; ++y) {
-        const std::int64_t kx = std::int64_t{y} * map->b + map->c + kNearest;
-        const std::int64_t ky = std::int64_t{y} * map->e + map->f + kNearest;
-        ColumnRange run =
-            ColumnsInside(map->a, kx, in.x_lo, in.x_hi, {visit.left, visit.right - 1});
-        run = ColumnsInside(map->d, ky, in.y_lo, in.y_hi, run);
+        const std::int64_t kx = std::int64_t{y} * map.b + map.c + kNearest;
+        const std::int64_t ky = std::int64_t{y} * map.e + map.f + kNearest;
+        ColumnRange run = ColumnsInside(map.a, kx, in.x_lo, in.x_hi, {visit.left, visit.right - 1});
+        run = ColumnsInside(map.d, ky, in.y_lo, in.y_hi, run);
         if (run.first > run.last) continue;
 
         Color32* const out = dst.ScanLine(y) + run.first;
-        copy_run({out, run.last - run.first + 1, run.first * map->a + kx, run.first * map->d + ky,
-                  map->a, map->d},
+        copy_run({out, run.last - run.first + 1, run.first * map.a + kx, run.first * map.d + ky,
+                  map.a, map.d},
                  pixels);
     }
 }

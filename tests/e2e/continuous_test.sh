@@ -8,31 +8,25 @@ BUILD_DIR=$1
 source "$(dirname "$0")/lib.sh"
 MENU="$(dirname "$0")/../../assets/menu.txt"
 
-BUS_NAME=org.mpris.MediaPlayer2.vantrel_n_beeps
-PLAYER=org.mpris.MediaPlayer2.Player
+source "$(dirname "$0")/media_bus.sh"
 BYTES_PER_SECOND=176400  # 44100 Hz, 16-bit stereo
 
-[[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "run this inside dbus-run-session"
-
-call() {
-    local method=$1
-    shift
-    timeout 5 dbus-send --session --print-reply --dest="$BUS_NAME" /org/mpris/MediaPlayer2 \
-        "$method" "$@"
-}
-property() {
-    call org.freedesktop.DBus.Properties.Get "string:$PLAYER" "string:$1"
+# Prints the player's property $1.
+player_property() {
+    property "$PLAYER" "$1"
 }
 set_loop() {
     call org.freedesktop.DBus.Properties.Set "string:$PLAYER" string:LoopStatus \
         "variant:string:$1" >/dev/null || fail "LoopStatus $1 was refused"
-    property LoopStatus | grep -qF "string \"$1\"" || fail "LoopStatus reads $(property LoopStatus)"
+    player_property LoopStatus | grep -qF "string \"$1\"" ||
+        fail "LoopStatus reads $(player_property LoopStatus)"
 }
 # Moves track $1 to $2 s before the end of its pass; prints the capture time of the end.
 move_before_end() {
     local length_us
-    length_us=$(property Metadata | grep -A1 'mpris:length' | sed -n 's/.*int64 \([0-9]*\).*/\1/p')
-    [[ -n "$length_us" ]] || fail "no mpris:length in $(property Metadata)"
+    length_us=$(player_property Metadata | grep -A1 'mpris:length' |
+        sed -n 's/.*int64 \([0-9]*\).*/\1/p')
+    [[ -n "$length_us" ]] || fail "no mpris:length in $(player_property Metadata)"
     local bytes
     bytes=$(stat -c %s "$WORK/audio.raw")
     call "$PLAYER.SetPosition" "objpath:/org/vantrel_n_beeps/track/$1" \
@@ -83,7 +77,7 @@ done
 grep -qF "string \"$(title_of 2)\"" "$WORK/monitor.log" ||
     fail "no PropertiesChanged with track 2's title after the end of track 1"
 xprop -id "$WID" WM_STATE | grep -q Iconic || fail "the window did not stay minimised"
-property Metadata | grep -qF "string \"$(title_of 2)\"" || fail "Metadata is not track 2's"
+player_property Metadata | grep -qF "string \"$(title_of 2)\"" || fail "Metadata is not track 2's"
 
 # Shortly after the end the sound is track 2 within its first second: the end is counted
 # from the mixer's place, which runs a buffer or so ahead of what the device has played.
@@ -99,11 +93,11 @@ done
 set_loop None
 move_before_end 2 1 >/dev/null
 for _ in $(seq 50); do
-    property PlaybackStatus | grep -qF 'string "Stopped"' && break
+    player_property PlaybackStatus | grep -qF 'string "Stopped"' && break
     sleep 0.1
 done
-property PlaybackStatus | grep -qF 'string "Stopped"' ||
-    fail "PlaybackStatus is $(property PlaybackStatus) after the end in None"
+player_property PlaybackStatus | grep -qF 'string "Stopped"' ||
+    fail "PlaybackStatus is $(player_property PlaybackStatus) after the end in None"
 
 call org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit was refused"
 expect_exit 0

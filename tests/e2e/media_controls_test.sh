@@ -10,22 +10,9 @@ BUILD_DIR=$1
 source "$(dirname "$0")/lib.sh"
 MENU="$(dirname "$0")/../../assets/menu.txt"
 
-BUS_NAME=org.mpris.MediaPlayer2.vantrel_n_beeps
+source "$(dirname "$0")/media_bus.sh"
 BYTES_PER_SECOND=176400  # 44100 Hz, 16-bit stereo
 
-[[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "run this inside dbus-run-session"
-
-# Calls method $1 (with arguments $2...) of the player's object; prints the reply.
-call() {
-    local method=$1
-    shift
-    timeout 5 dbus-send --session --print-reply --dest="$BUS_NAME" /org/mpris/MediaPlayer2 \
-        "$method" "$@"
-}
-# Prints property $2 of interface $1.
-property() {
-    call org.freedesktop.DBus.Properties.Get "string:$1" "string:$2"
-}
 player() {
     call "org.mpris.MediaPlayer2.Player.$1" >/dev/null || fail "the player refused $1"
 }

@@ -23,11 +23,16 @@ press() {
     xdotool key "$@"
 }
 
-# Waits up to 10 s for the client area of window $WID to be "W H".
+# Waits up to 10 s for the client area of the main window to be "W H". Wine may give the
+# window a new X window when its style changes (as for full screen); it is then found again.
 expect_size() {
-    local geometry
+    local geometry=""
     for _ in $(seq 100); do
-        geometry=$(client_geometry "$WID")
+        if ! geometry=$(client_geometry "$WID" 2>/dev/null); then
+            WID=$(main_window) || true
+            sleep 0.1
+            continue
+        fi
         [[ "${geometry#* * }" == "$1 $2" ]] && return 0
         sleep 0.1
     done

@@ -1,0 +1,18 @@
+# The player's object on the session bus, for the end-to-end tests that drive the media
+# controls; sourced after lib.sh. BUS_NAME may be set for one call, for a second copy's name.
+BUS_NAME=org.mpris.MediaPlayer2.vantrel_n_beeps
+PLAYER=org.mpris.MediaPlayer2.Player
+
+[[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "run this inside dbus-run-session"
+
+# Calls method $1 (with arguments $2...) of the player's object; prints the reply.
+call() {
+    local method=$1
+    shift
+    timeout 5 dbus-send --session --print-reply --dest="$BUS_NAME" /org/mpris/MediaPlayer2 \
+        "$method" "$@"
+}
+# Prints property $2 of interface $1.
+property() {
+    call org.freedesktop.DBus.Properties.Get "string:$1" "string:$2"
+}
