@@ -6,7 +6,6 @@
 # after a move near its end, and the status turns Stopped.
 BUILD_DIR=$1
 source "$(dirname "$0")/lib.sh"
-MENU="$(dirname "$0")/../../assets/menu.txt"
 
 source "$(dirname "$0")/media_bus.sh"
 BYTES_PER_SECOND=176400  # 44100 Hz, 16-bit stereo
@@ -32,18 +31,6 @@ move_before_end() {
     call "$PLAYER.SetPosition" "objpath:/org/vantrel_n_beeps/track/$1" \
         "int64:$((length_us - $2 * 1000000))" >/dev/null || fail "SetPosition was refused"
     awk -v b="$bytes" -v s="$2" -v r="$BYTES_PER_SECOND" 'BEGIN{printf "%.2f", b / r + s}'
-}
-wait_for_name() {
-    for _ in $(seq 100); do
-        timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-            /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null |
-            grep -q 'boolean true' && return 0
-        sleep 0.1
-    done
-    fail "no one took the name $1"
-}
-title_of() {
-    sed -n "${1}p" "$MENU" | sed -E 's/\.+\([^()]*\)$//'
 }
 
 start_display

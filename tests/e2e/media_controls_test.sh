@@ -8,7 +8,6 @@
 # with exit code 0.
 BUILD_DIR=$1
 source "$(dirname "$0")/lib.sh"
-MENU="$(dirname "$0")/../../assets/menu.txt"
 
 source "$(dirname "$0")/media_bus.sh"
 BYTES_PER_SECOND=176400  # 44100 Hz, 16-bit stereo
@@ -18,20 +17,6 @@ player() {
 }
 status() {
     property org.mpris.MediaPlayer2.Player PlaybackStatus | sed -n 's/.*string "\(.*\)"/\1/p'
-}
-# Waits up to 10 s for bus name $1 to have an owner.
-wait_for_name() {
-    for _ in $(seq 100); do
-        timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-            /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null |
-            grep -q 'boolean true' && return 0
-        sleep 0.1
-    done
-    fail "no one took the name $1"
-}
-# The title of track $1 as its menu line shows it: the text before the dot leader.
-title_of() {
-    sed -n "${1}p" "$MENU" | sed -E 's/\.+\([^()]*\)$//'
 }
 # Seconds into the capture, with two decimals, of now plus $1 seconds.
 capture_time() {
