@@ -263,8 +263,8 @@ void TMainForm::AdvanceFrame(FrameOutput output, FrameLaps* laps) {
     };
     paint::Bitmap32& buffer = PaintBox.Buffer();
     // The clear and the picture fill the whole buffer; where the banners will cover them,
-    // they are left out.
-    const paint::Rect seen = AreaBetweenBanners();
+    // they are left out. A skipped frame draws nothing and needs no area.
+    const paint::Rect seen = draw ? AreaBetweenBanners() : paint::Rect{};
     if (draw) buffer.FillRect(seen, kClearColour);
     lap(FramePart::Clear);
     // Also when skipped: the wave's phases advance in the same step that computes it.
@@ -362,10 +362,6 @@ void TMainForm::DrawScroller(int32_t x, int32_t y) {
                                          ImageList.Bitmap(assets::kLowerStrip),
                                          ImageList.Bitmap(assets::kUpperStrip)};
     Scroller.DrawScroller(x, y, PaintBox.Buffer(), images, Waves.Wave);
-}
-
-void TMainForm::DrawRotatedPicture(float angle) {
-    DrawRotatedPicture(angle, PaintBox.Buffer().BoundsRect());
 }
 
 void TMainForm::DrawRotatedPicture(float angle, const paint::Rect& area) {

@@ -161,7 +161,6 @@ class TMainForm {
     void DrawTitleText(int32_t x, int32_t y, std::string_view text);
     void DrawMenuText(int32_t x, int32_t y, std::string_view text);
     void DrawScroller(int32_t x, int32_t y);
-    void DrawRotatedPicture(float angle);
     // Only the back-buffer pixels inside `area`.
     void DrawRotatedPicture(float angle, const paint::Rect& area);
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
