@@ -455,8 +455,12 @@ TEST_P(LibraryEndingTest, SetLoopAndUnqueueDecideWhatTheEndBrings) {
     ASSERT_NE(Load(blip, c.flags), 0);
     const size_t played_from = FramesIn(output_);
     ASSERT_NE(VANTREL_MusicPlay(), 0);
-    if (c.queue) ASSERT_NE(Queue(chords), 0);
-    if (c.set_loop >= 0) EXPECT_NE(VANTREL_MusicSetLoop(c.set_loop), 0);
+    if (c.queue) {
+        ASSERT_NE(Queue(chords), 0);
+    }
+    if (c.set_loop >= 0) {
+        EXPECT_NE(VANTREL_MusicSetLoop(c.set_loop), 0);
+    }
     if (c.unqueue) {
         EXPECT_NE(VANTREL_MusicUnqueue(), 0);
         EXPECT_EQ(VANTREL_MusicQueued(), 0);
@@ -464,7 +468,9 @@ TEST_P(LibraryEndingTest, SetLoopAndUnqueueDecideWhatTheEndBrings) {
     EXPECT_EQ(VANTREL_MusicUnqueue(), 0) << "nothing waits any more";
     ASSERT_TRUE(WaitForFrames(output_, played_from + kStartSlack + kWatched));
     EXPECT_EQ(VANTREL_MusicPlaying() != 0, c.loops);
-    if (!c.loops) EXPECT_EQ(VANTREL_MusicSetLoop(1), 0) << "the song has ended";
+    if (!c.loops) {
+        EXPECT_EQ(VANTREL_MusicSetLoop(1), 0) << "the song has ended";
+    }
     VANTREL_Free();
 
     const Frames out = ReadFrames(output_);
