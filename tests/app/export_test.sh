@@ -42,7 +42,7 @@ OUT=$WORK/disk
 start=$(date +%s.%N)
 code=0
 run_app --export "$OUT" >"$WORK/out" 2>"$WORK/err" || code=$?
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
+seconds=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN{print e - s}')
 ((code == 0)) || fail "the export ended with code $code"
 [[ ! -s "$WORK/out" ]] || fail "standard output has: $(head -n 1 "$WORK/out")"
 progress=$(grep -cE "^vantrel-n-beeps: \[ ?[0-9]+/$TRACKS\] [0-9]{2} .+\.flac \([0-9]+:[0-9]{2}, [0-9.]+ MB\) and [0-9]{2} .+\.(xm|it)$" "$WORK/err" || true)
@@ -75,10 +75,10 @@ for ((n = 1; n <= TRACKS; n++)); do
     samples=$(metaflac --show-total-samples "$flac_file")
     # openmpt123 gives the length of one pass as mm:ss.mmm.
     pass=$(openmpt123 --info "$module" 2>/dev/null | sed -n 's/^Duration\.*: *//p')
-    pass_seconds=$(echo "${pass%%:*} * 60 + ${pass#*:}" | bc -l)
-    off_ms=$(echo "x = ($samples / 44100 - $pass_seconds) * 1000; if (x < 0) x = -x; x" | bc -l)
-    (($(echo "$off_ms <= 50" | bc) == 1)) ||
-        fail "track $n: $samples frames, one pass is $pass (off by ${off_ms%.*} ms)"
+    off_ms=$(awk -v f="$samples" -v m="${pass%%:*}" -v s="${pass#*:}" \
+        'BEGIN{x = (f / 44100 - (m * 60 + s)) * 1000; printf "%.1f", x < 0 ? -x : x}')
+    awk -v x="$off_ms" 'BEGIN{exit !(x <= 50)}' ||
+        fail "track $n: $samples frames, one pass is $pass (off by $off_ms ms)"
     # Its opening seconds are the module's.
     flac --decode --silent --force-raw-format --endian=little --sign=signed --until=0:06 \
         -o "$WORK/start.raw" -f "$flac_file"
@@ -88,7 +88,8 @@ done
 flac_bytes=$(cat "$OUT"/*.flac | wc -c)
 module_bytes=$(cat "$OUT"/*.xm "$OUT"/*.it | wc -c)
 printf 'export: %.1f s on %s cores; FLAC files %d bytes (%.1f MB), modules %d bytes\n' \
-    "$seconds" "$(nproc)" "$flac_bytes" "$(echo "$flac_bytes / 1000000" | bc -l)" "$module_bytes"
+    "$seconds" "$(nproc)" "$flac_bytes" "$(awk -v b="$flac_bytes" 'BEGIN{print b / 1000000}')" \
+    "$module_bytes"
 
 # Files that exist: all of them named, nothing written, theirs untouched.
 EXISTING=$WORK/existing
