@@ -24,11 +24,11 @@ namespace vantrel::audio {
 
 class MusicPlayer {
   public:
-    // Frames per device buffer: 93 ms at 44100 Hz. On a sound server this is about the whole
-    // output latency: on a loaded two-core machine 1024 frames broke off about 100 times in
-    // 20 s, 2048 some 45 times, 4096 rarely if at all, and a key still sounds within a fifth
-    // of a second.
-    static constexpr int kDeviceFrames = 4096;
+    // Frames per device buffer: 23 ms at 44100 Hz. On a sound server this is about the whole
+    // output latency, so a new track sounds about 50 ms after its key. With both cores of a
+    // two-core machine kept busy, 1024 frames played 20 s without a break where 512 broke off
+    // five to seven times.
+    static constexpr int kDeviceFrames = 1024;
 
     // Starts SDL audio and opens `device` (-1: the default output, n >= 0: the n-th listed
     // output) at `rate` Hz, 16-bit stereo, playing silence. Null when that cannot be done.
