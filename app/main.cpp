@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,9 @@
 #if VANTREL_MEDIA_CONTROLS_BUS
 #include "app/mpris_service.h"
 #endif
+#include "assets/embedded.h"
 #include "assets/images/program_icon.h"
+#include "music/decoder_warm_up.h"
 #include "platform/display/sdl_display_settings.h"
 #include "platform/window/desktop_scale.h"
 #include "platform/window/message_box.h"
@@ -100,6 +103,11 @@ int main(int argc, char** argv) {
         app::ReportProblem(std::string("no display to open (") + window::NoDisplayReason() + ")");
         return 1;
     }
+    // The decoder's set-up runs beside the display's start; the first track's load, in the
+    // form's start-up, then finds it done.
+    const assets::EmbeddedModule first_track = assets::TrackModules()[0];
+    music::DecoderWarmUp decoder_warm_up(
+        std::as_bytes(std::span(first_track.data, first_track.size)));
 #if VANTREL_MEDIA_CONTROLS_BUS
     // Before SDL's video start, which would wait for a session bus that does not answer.
     const bool session_bus_answers = app::SessionBusAnswers();
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
     }
     // Before start-up, so that the first track already has the next one queued behind it.
     if (command_line.continuous) form->SetLoop(music::LoopMode::Playlist);
+    decoder_warm_up.Join();
     try {
         form->FormCreate();
     } catch (const std::exception& error) {
