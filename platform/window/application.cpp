@@ -27,6 +27,12 @@ bool Application::RunOnePass() {
         return true;
     }
     if (repaint_pending_) {
+        // A message that arrives while the frame waits for its present is handled before it,
+        // as one that was pending: a key acts at once, not one frame later.
+        if (backend_.WaitEventBeforePresent(event)) {
+            Dispatch(event);
+            return true;
+        }
         repaint_pending_ = false;
         if (paint_box_ != nullptr) backend_.Present(*paint_box_);
         return true;

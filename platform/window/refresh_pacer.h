@@ -17,10 +17,15 @@ class RefreshPacer {
     // half a period late for it. A frame later than that takes the next beat it can still
     // meet, and the beats it missed are skipped.
     Clock::time_point NextPresent(Clock::time_point now);
+    // What NextPresent(now) would answer, without taking the beat.
+    Clock::time_point Due(Clock::time_point now) const;
 
     Clock::duration period() const { return period_; }
 
   private:
+    // The beat a frame ready at `now` takes.
+    Clock::time_point BeatFor(Clock::time_point now) const;
+
     Clock::duration period_;
     bool started_ = false;
     Clock::time_point next_beat_{};

@@ -185,6 +185,12 @@ void SdlFramePresenter::PresentWithRenderer(paint::PaintBox32& paint_box) {
     if (drawn) SDL_RenderPresent(renderer_.get());
 }
 
+std::chrono::steady_clock::duration SdlFramePresenter::TimeToPresent() const {
+    if (vsync_is_real_ || !pacer_) return {};
+    const auto now = RefreshPacer::Clock::now();
+    return pacer_->Due(now) - now;
+}
+
 void SdlFramePresenter::WaitForNextRefresh() {
     if (vsync_is_real_) return;
     std::this_thread::sleep_until(pacer_->NextPresent(RefreshPacer::Clock::now()));

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class SdlFramePresenter {
     bool Create(SDL_Window* window, int frame_width, int frame_height, std::string& error);
     // Copies the paint box's frame to the window and shows it.
     void Present(paint::PaintBox32& paint_box);
+    // How long a frame ready now waits before Present shows it: zero where the display's vsync
+    // paces the presents.
+    std::chrono::steady_clock::duration TimeToPresent() const;
 
   private:
     struct RendererDeleter {

@@ -1,5 +1,6 @@
 #include "platform/window/sdl_window_backend.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,13 @@ bool SdlWindowBackend::WaitEventTimeout(Event& event, int milliseconds) {
 
 void SdlWindowBackend::Present(paint::PaintBox32& paint_box) {
     presenter_.Present(paint_box);
+}
+
+bool SdlWindowBackend::WaitEventBeforePresent(Event& event) {
+    // Whole milliseconds only, as SDL waits: the present's own sleep keeps the beat exact.
+    const auto wait = std::chrono::floor<std::chrono::milliseconds>(presenter_.TimeToPresent());
+    if (wait.count() <= 0) return false;
+    return WaitEventTimeout(event, static_cast<int>(wait.count()));
 }
 
 void SdlWindowBackend::ShowWarning(std::string_view text) {

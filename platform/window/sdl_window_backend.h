@@ -42,6 +42,7 @@ class SdlWindowBackend : public WindowBackend {
     void WaitEvent(Event& event) override;
     bool WaitEventTimeout(Event& event, int milliseconds) override;
     void Present(paint::PaintBox32& paint_box) override;
+    bool WaitEventBeforePresent(Event& event) override;
     void ShowWarning(std::string_view text) override;
     int Left() const override;
     int Top() const override;

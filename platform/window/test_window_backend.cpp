@@ -44,6 +44,13 @@ bool TestWindowBackend::WaitEventTimeout(Event& event, int) {
     return false;
 }
 
+bool TestWindowBackend::WaitEventBeforePresent(Event& event) {
+    if (ArrivingBeforePresent.empty()) return false;
+    event = ArrivingBeforePresent.front();
+    ArrivingBeforePresent.pop_front();
+    return true;
+}
+
 void TestWindowBackend::Present(paint::PaintBox32& paint_box) {
     ++PresentCount;
     LastPresented.assign(static_cast<std::size_t>(paint_box.Width()) * paint_box.Height(), 0);

@@ -22,6 +22,9 @@ class TestWindowBackend : public WindowBackend {
     // On an empty queue the wait times out at once, counted in TimedOutWaits.
     bool WaitEventTimeout(Event& event, int milliseconds) override;
     void Present(paint::PaintBox32& paint_box) override;
+    // Nothing paces the presents: delivers one of ArrivingBeforePresent, if any, and never
+    // waits.
+    bool WaitEventBeforePresent(Event& event) override;
     void ShowWarning(std::string_view text) override;
     int Left() const override { return left_; }
     int Top() const override { return top_; }
@@ -34,6 +37,8 @@ class TestWindowBackend : public WindowBackend {
     // Events to deliver, oldest first. WaitEvent on an empty queue delivers a Close, so a
     // loop under test can never block for ever.
     std::deque<Event> Pending;
+    // Events that arrive while a frame waits for its present, one a wait.
+    std::deque<Event> ArrivingBeforePresent;
     std::vector<std::string> Calls;
     std::vector<std::string> Warnings;
     std::vector<uint32_t> LastPresented;  // the paint box's area, row by row

@@ -72,6 +72,9 @@ class WindowBackend {
 
     // Copies the paint box's area to the window, paced to the display's refresh rate.
     virtual void Present(paint::PaintBox32& paint_box) = 0;
+    // Blocks until an event arrives (true) or until a frame ready now is due to be presented
+    // (false; at once where nothing paces the presents).
+    virtual bool WaitEventBeforePresent(Event& event) = 0;
 
     // Modal warning dialog: caption "Warning", the text, one "OK" button.
     virtual void ShowWarning(std::string_view text) = 0;

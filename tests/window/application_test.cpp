@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/paint/paint_box32.h"
 #include "platform/window/test_window_backend.h"
 
@@ -65,6 +68,16 @@ TEST(ApplicationTest, PendingEventsComeBeforeTheRepaint) {
     // The expose merges with the repaint already asked for: one present between two frames.
     EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 40", "key 38", "present", "frame",
                                                     "present"}));
+}
+
+TEST(ApplicationTest, EventsArrivingBeforeThePresentComeBeforeIt) {
+    Loop loop;
+    loop.Run(1);
+    loop.backend.ArrivingBeforePresent = {Key(kVkReturn), Key(kVkDown)};
+    loop.Run(4);
+    // The frame already drawn is still presented, once, after them.
+    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 13", "key 40", "present",
+                                                    "frame"}));
 }
 
 TEST(ApplicationTest, DoneTrueWaitsForTheNextEvent) {

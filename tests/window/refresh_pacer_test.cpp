@@ -1,6 +1,6 @@
 // Pacing presents on a fixed grid of refresh beats: a frame on time waits for its beat, a
 // slightly late one goes at once without moving the grid, a later one takes the next beat, and
-// a long run stays in step with the refresh rate.
+// a long run stays in step with the refresh rate. A look ahead at the next present moves nothing.
 #include "platform/window/refresh_pacer.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,13 @@ TEST(RefreshPacer, PresentsOnTheGridOfBeats) {
         RefreshPacer pacer(milliseconds(10));
         const Clock::time_point start{};
         for (std::size_t i = 0; i < c.ready_ms.size(); ++i) {
-            const Clock::time_point present =
-                pacer.NextPresent(start + milliseconds(c.ready_ms[i]));
+            const Clock::time_point ready = start + milliseconds(c.ready_ms[i]);
+            // Looking ahead takes no beat: asked twice, it still answers what the present gets.
+            const Clock::time_point due = pacer.Due(ready);
+            EXPECT_EQ(pacer.Due(ready), due) << "frame " << i;
+            const Clock::time_point present = pacer.NextPresent(ready);
             EXPECT_EQ(present - start, milliseconds(c.present_ms[i])) << "frame " << i;
+            EXPECT_EQ(due, present) << "frame " << i;
         }
     }
 }
