@@ -160,11 +160,13 @@ int main(int argc, char** argv) {
             app::ReportProblem("the window system did not show the main window");
             return 1;
         }
+        // The first frame needs nothing of the session bus: the media controls start after it.
+        application.RunUntilFirstPresent();
 #if VANTREL_MEDIA_CONTROLS_BUS
         // Null without a session bus: the program then runs without media controls. It stops
         // serving at the end of this block, before the form's shutdown.
         const auto media_controls =
-            session_bus_answers
+            session_bus_answers && !application.Terminated()
                 ? app::MprisService::Start(*form, application, [&backend] { backend.Wake(); })
                 : nullptr;
 #endif

@@ -11,6 +11,10 @@
 # at 1920 x 1080 on the software path.
 # Usage: bench/app/run_program_bench.sh BUILD_DIR [SECONDS]  (seconds of steady play, default 15)
 set -euo pipefail
+# On a private session bus, as on a desktop: the program opens it and serves its media controls.
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 BUILD_DIR=$(cd "$1" && pwd)
 STEADY=${2:-15}
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -7,6 +7,11 @@ void Application::Run() {
     }
 }
 
+void Application::RunUntilFirstPresent() {
+    while (!presented_ && window_seen_ && RunOnePass()) {
+    }
+}
+
 bool Application::RunOnePass() {
     if (on_pass_) on_pass_();
     Event event;
@@ -35,6 +40,7 @@ bool Application::RunOnePass() {
         }
         repaint_pending_ = false;
         if (paint_box_ != nullptr) backend_.Present(*paint_box_);
+        presented_ = true;
         return true;
     }
     if (on_watch_) on_watch_();

@@ -49,6 +49,9 @@ class Application {
 
     // Runs passes until terminated.
     void Run();
+    // Runs passes until the first frame has been presented, the window is hidden or the loop
+    // has ended, so that what the first frame does not need can start after it.
+    void RunUntilFirstPresent();
     // One pass of the loop; false once the loop has ended.
     bool RunOnePass();
 
@@ -62,6 +65,7 @@ class Application {
     PassHandler on_pass_;
     WatchHandler on_watch_;
     bool repaint_pending_ = false;
+    bool presented_ = false;
     bool terminated_ = false;
     bool window_seen_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ TEST(ApplicationTest, EventsArrivingBeforeThePresentComeBeforeIt) {
     // The frame already drawn is still presented, once, after them.
     EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 13", "key 40", "present",
                                                     "frame"}));
+}
+
+TEST(ApplicationTest, RunUntilFirstPresentStopsAfterIt) {
+    struct Case {
+        const char* name;
+        std::deque<Event> pending;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {"a frame and its present", {Key(kVkDown)}, {"key 40", "frame", "present"}},
+        {"hidden: nothing to wait for", {Event(Event::Type::Hidden)}, {}},
+        {"ended first", {Key(kVkEscape)}, {"key 27"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loop loop;
+        loop.backend.Pending = c.pending;
+        const int presents = loop.backend.PresentCount;
+        loop.application.RunUntilFirstPresent();
+        if (loop.backend.PresentCount != presents) loop.trace.push_back("present");
+        EXPECT_EQ(loop.trace, c.trace);
+    }
 }
 
 TEST(ApplicationTest, DoneTrueWaitsForTheNextEvent) {
