@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         app::ReportProblem(std::string("no display to open (") + window::NoDisplayReason() + ")");
         return 1;
     }
+    window::LeaveOutComposeSequences();
     // The decoder's set-up runs beside the display's start; the first track's load, in the
     // form's start-up, then finds it done.
     const assets::EmbeddedModule first_track = assets::TrackModules()[0];

@@ -60,6 +60,12 @@ uint16_t VirtualKey(SDL_Keycode sym) {
 
 }  // namespace
 
+void LeaveOutComposeSequences() {
+#ifndef _WIN32
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
+}
+
 SdlVideo::SdlVideo() {
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ok_) return;

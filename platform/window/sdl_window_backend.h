@@ -16,6 +16,11 @@
 
 namespace vantrel::window {
 
+// The program reads keys, never text, so the video start need not load the locale's table of
+// compose sequences: on X11 parsing it is most of that start (15 to 30 ms). This names an empty
+// table in the environment; call it before any other thread starts.
+void LeaveOutComposeSequences();
+
 // Owns SDL's video subsystem for as long as it lives.
 class SdlVideo {
   public:
