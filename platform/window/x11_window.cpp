@@ -16,7 +16,9 @@ namespace vantrel::window {
 
 namespace {
 
-constexpr auto kMapPoll = std::chrono::milliseconds(5);
+// A window manager maps a new window within a few milliseconds; every one waited past that
+// delays the first frame. A look at the window's state is one short round trip to the server.
+constexpr auto kMapPoll = std::chrono::milliseconds(1);
 constexpr auto kMapRequestAgain = std::chrono::seconds(1);
 
 bool X11Handles(SDL_Window* window, Display*& display, Window& xwindow) {
