@@ -218,11 +218,15 @@ void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation
 }
 
 // The fast draw: the columns whose sample lies inside the source are solved once per row,
-// and that run is copied without a bounds test.
+// and that run is copied without a bounds test. With a fill colour, the row's columns left and
+// right of the run take it, so that each pixel of the area is written once.
 void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
-              const Rect& area, CopyPath path) {
+              const Rect& area, CopyPath path, std::optional<Color32> fill) {
     const std::optional<DrawPlan> plan = PlanDraw(dst, src, transformation, area);
-    if (!plan) return;
+    if (!plan) {
+        if (fill) dst.FillRect(area, *fill);
+        return;
+    }
     const Rect& visit = plan->visit;
     const FixedPointMap& map = plan->map;
     const SampleBounds& in = plan->in;
@@ -232,6 +236,7 @@ void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& tr
     // cannot wrap. Targets of sane size never come near that.
     if (!SumsFit(map.a, map.b, map.c, width, height) ||
         !SumsFit(map.d, map.e, map.f, width, height)) {
+        if (fill) dst.FillRect(area, *fill);
         DrawPerPixel(dst, src, transformation, area);
         return;
     }
@@ -243,7 +248,15 @@ void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& tr
         const std::int64_t ky = std::int64_t{y} * map.e + map.f + kNearest;
         ColumnRange run = ColumnsInside(map.a, kx, in.x_lo, in.x_hi, {visit.left, visit.right - 1});
         run = ColumnsInside(map.d, ky, in.y_lo, in.y_hi, run);
-        if (run.first > run.last) continue;
+        if (run.first > run.last) {
+            if (fill) dst.FillRect({visit.left, y, visit.right, y + 1}, *fill);
+            continue;
+        }
+        if (fill) {
+            // A run lies inside the visited columns.
+            dst.FillRect({visit.left, y, static_cast<int>(run.first), y + 1}, *fill);
+            dst.FillRect({static_cast<int>(run.last) + 1, y, visit.right, y + 1}, *fill);
+        }
 
         Color32* const out = dst.ScanLine(y) + run.first;
         copy_run({out, run.last - run.first + 1, run.first * map.a + kx, run.first * map.d + ky,
@@ -364,7 +377,13 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
 
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
                const Rect& area, CopyPath path) {
-    DrawRuns(dst, src, transformation, area, path);
+    DrawRuns(dst, src, transformation, area, path, std::nullopt);
+}
+
+void TransformOverFill(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation, const Rect& area, Color32 fill,
+                       CopyPath path) {
+    DrawRuns(dst, src, transformation, area, path, fill);
 }
 
 }  // namespace vantrel::paint
