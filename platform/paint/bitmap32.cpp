@@ -195,7 +195,7 @@ void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) 
 
     const AxisMap map_y(src_rect.Height(), dst.Height());
     if (src_rect.Width() == dst.Width()) {
-        // Stretched only vertically (the scroller's upper strip): whole rows, mapped.
+        // Stretched only vertically: whole rows, mapped.
         const int sx = src_rect.left + (clip.left - dst.left);
         CombineRows(
             clip.Height(), count, [&](int r) { return ScanLine(clip.top + r) + clip.left; },
