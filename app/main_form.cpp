@@ -262,15 +262,14 @@ void TMainForm::AdvanceFrame(FrameOutput output, FrameLaps* laps) {
         if (laps != nullptr) laps->PartDone(part);
     };
     paint::Bitmap32& buffer = PaintBox.Buffer();
-    // The clear and the picture fill the whole buffer; where the banners will cover them,
-    // they are left out. A skipped frame draws nothing and needs no area.
-    const paint::Rect seen = draw ? AreaBetweenBanners() : paint::Rect{};
-    if (draw) buffer.FillRect(seen, kClearColour);
-    lap(FramePart::Clear);
-    // Also when skipped: the wave's phases advance in the same step that computes it.
+    // Also when skipped: the wave's phases advance in the same step that computes it. The wave
+    // draws nothing, so computing it before the clear changes no pixel.
     Waves.UpdateWave();
     lap(FramePart::Wave);
-    if (draw) DrawRotatedPicture(Angle, seen);
+    // The clear and the picture fill the whole buffer; where the banners will cover them,
+    // they are left out. They are one pass: the pixels the picture does not reach take the
+    // clear colour. A skipped frame draws nothing and needs no area.
+    if (draw) DrawRotatedPicture(Angle, AreaBetweenBanners());
     Angle = effects::AdvanceAngle(Angle);
     lap(FramePart::Picture);
     if (draw) {
@@ -365,8 +364,8 @@ void TMainForm::DrawScroller(int32_t x, int32_t y) {
 }
 
 void TMainForm::DrawRotatedPicture(float angle, const paint::Rect& area) {
-    effects::DrawRotatedPicture(angle, ImageList.Bitmap(assets::kBackgroundPicture),
-                                PaintBox.Buffer(), area);
+    effects::DrawRotatedPictureOverFill(angle, ImageList.Bitmap(assets::kBackgroundPicture),
+                                        PaintBox.Buffer(), area, kClearColour);
 }
 
 paint::Rect TMainForm::AreaBetweenBanners() const {

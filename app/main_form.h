@@ -58,10 +58,10 @@ struct AnimationView {
 };
 
 // The parts of a frame in the order AppIdle draws them, for measuring each inside the real
-// frame: the clear, the wave's update, the turned picture, the title with the menu and its
-// highlight, the scroller, and the two banners.
-enum class FramePart { Clear, Wave, Picture, TitleAndMenu, Scroller, Banners };
-inline constexpr int kFramePartCount = 6;
+// frame: the wave's update, the clear with the turned picture (one pass), the title with the
+// menu and its highlight, the scroller, and the two banners.
+enum class FramePart { Wave, Picture, TitleAndMenu, Scroller, Banners };
+inline constexpr int kFramePartCount = 5;
 
 // Told as each part of a frame is done.
 class FrameLaps {
@@ -161,7 +161,8 @@ class TMainForm {
     void DrawTitleText(int32_t x, int32_t y, std::string_view text);
     void DrawMenuText(int32_t x, int32_t y, std::string_view text);
     void DrawScroller(int32_t x, int32_t y);
-    // Only the back-buffer pixels inside `area`.
+    // Only the back-buffer pixels inside `area`, which is cleared in the same pass: its pixels
+    // that the picture does not reach take the clear colour.
     void DrawRotatedPicture(float angle, const paint::Rect& area);
     bool CanGoNext() const { return Tracks.SelectedTrack < music::kTrackCount; }
     bool CanGoPrevious() const { return Tracks.SelectedTrack > 1; }

@@ -55,6 +55,14 @@ void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitm
     paint::Transform(target, picture, t, area);
 }
 
+void DrawRotatedPictureOverFill(float angle, const paint::Bitmap32& picture,
+                                paint::Bitmap32& target, const paint::Rect& area,
+                                paint::Color32 fill) {
+    const paint::AffineTransformation t =
+        PictureTransformation(angle, picture.Width(), picture.Height());
+    paint::TransformOverFill(target, picture, t, area, fill);
+}
+
 float AdvanceAngle(float angle) {
     float next = angle + kAngleStep;
     if (next >= kAngleWrap) next -= kAngleWrap;

@@ -23,6 +23,11 @@ void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitm
 // The same for the target pixels inside `area` only.
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target,
                         const paint::Rect& area);
+// The same over `area` filled with `fill` in one pass: the target pixels inside `area` that no
+// picture pixel reaches take `fill`, as if `area` had been filled first.
+void DrawRotatedPictureOverFill(float angle, const paint::Bitmap32& picture,
+                                paint::Bitmap32& target, const paint::Rect& area,
+                                paint::Color32 fill);
 
 // The next frame's angle: 1.5 degrees on, in single precision. Far out, where a float can no
 // longer hold the step, the angle is brought back by a whole number of turns.

@@ -87,14 +87,14 @@ void SineScroller::DrawScroller(int32_t x, int32_t y, paint::Bitmap32& target,
                 const int32_t X = x + i;
                 if (X > kLastWaveColumn) continue;  // right of the buffer; c stays
                 const int32_t T = y + wave[X];
-                target.Draw({X, T - kUpperStripHeight, X + 1, T}, {c, 0, c + 1, kStripRows},
-                            images.upper_strip);
-                target.Draw({X, T, X + 1, T + kScrollerCellHeight},
-                            {gx + i, GlyphRow, gx + i + 1, GlyphRow + kScrollerCellHeight},
-                            images.font);
-                target.Draw({X, T + kScrollerCellHeight, X + 1,
-                             T + kScrollerCellHeight + kLowerStripHeight},
-                            {c, 0, c + 1, kStripRows}, images.lower_strip);
+                target.DrawColumn({X, T - kUpperStripHeight, X + 1, T}, {c, 0, c + 1, kStripRows},
+                                  images.upper_strip);
+                target.DrawColumn({X, T, X + 1, T + kScrollerCellHeight},
+                                  {gx + i, GlyphRow, gx + i + 1, GlyphRow + kScrollerCellHeight},
+                                  images.font);
+                target.DrawColumn({X, T + kScrollerCellHeight, X + 1,
+                                   T + kScrollerCellHeight + kLowerStripHeight},
+                                  {c, 0, c + 1, kStripRows}, images.lower_strip);
                 if (++c > kLastStripColumn) c = 0;
             }
         }

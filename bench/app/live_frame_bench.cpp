@@ -6,8 +6,8 @@
 // copy to a 400 x 300 screen target (the present's copy), and its parts are timed inside the
 // real frame:
 //
-//   clear, wave, picture, title_menu (title, menu lines and highlight), scroller, banners,
-//   present (the repaint's copy)
+//   wave, picture (the clear with the turned picture, one pass), title_menu (title, menu
+//   lines and highlight), scroller, banners, present (the repaint's copy)
 //
 // as microseconds per frame, which add up to the frame's time. The caches before each frame:
 //   warm     nothing disturbed: the frames back to back, as BM_Frame runs them
@@ -98,7 +98,7 @@ class CacheDisturber {
     std::vector<Region> own_;
 };
 
-const char* const kPartNames[] = {"clear",    "wave",    "picture", "title_menu",
+const char* const kPartNames[] = {"wave",     "picture", "title_menu",
                                   "scroller", "banners", "present"};
 constexpr int kPresentPart = app::kFramePartCount;
 constexpr int kPartCount = app::kFramePartCount + 1;

@@ -72,9 +72,10 @@ void BM_ScrollerColumns(benchmark::State& state) {
             const int t = tops[i];
             const int c = i % 702;
             const int gx = (i / 30 % 10) * kCellWidth + i % 30 + 1;
-            buffer.Draw({x, t - 4, x + 1, t}, {c, 0, c + 1, 3}, upper);
-            buffer.Draw({x, t, x + 1, t + kCellHeight}, {gx, 0, gx + 1, kCellHeight}, font);
-            buffer.Draw({x, t + kCellHeight, x + 1, t + kCellHeight + 3}, {c, 0, c + 1, 3}, lower);
+            buffer.DrawColumn({x, t - 4, x + 1, t}, {c, 0, c + 1, 3}, upper);
+            buffer.DrawColumn({x, t, x + 1, t + kCellHeight}, {gx, 0, gx + 1, kCellHeight}, font);
+            buffer.DrawColumn({x, t + kCellHeight, x + 1, t + kCellHeight + 3}, {c, 0, c + 1, 3},
+                              lower);
         }
         benchmark::DoNotOptimize(buffer.Bits());
         benchmark::ClobberMemory();

@@ -102,10 +102,21 @@ struct Run {
     std::int64_t sum_x, sum_y, step_x, step_y;
 };
 
+// While the gathered copy works on a row, it asks the memory for the source pixels of the row
+// this far below, at every other pixel. A turned picture walks its source across the rows, so
+// the processor's own prefetchers do not see what comes next; when the picture is not in the
+// cache (as in the running program, where other programs run between two frames), these
+// prefetches nearly halve the copy's time, and cost a few microseconds when it is.
+constexpr int kPrefetchRowsAhead = 4;
+
 // What a run copies from: the source's pixels and the pixels from one row to the next.
 struct Source {
     const Color32* pixels;
     std::ptrdiff_t stride;
+    // For the gathered copy's prefetches: the index of the source's last pixel, and roughly how
+    // far a sample index moves from one target row to the row kPrefetchRowsAhead below.
+    std::int32_t last;
+    std::int32_t ahead;
 };
 
 void CopyRun(const Run& run, const Source& src) {
@@ -136,11 +147,24 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Sourc
     const __m256i step_y = _mm256_set1_epi32(8 * d);
     const __m256i row = _mm256_set1_epi32(static_cast<std::int32_t>(src.stride));
     const auto* base = reinterpret_cast<const int*>(src.pixels);
+    const __m256i ahead = _mm256_set1_epi32(src.ahead);
+    const __m256i first_pixel = _mm256_setzero_si256();
+    const __m256i last_pixel = _mm256_set1_epi32(src.last);
     std::int64_t k = 0;
     for (; k + 8 <= run.count; k += 8) {
         const __m256i index =
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sum_y, kFractionBits), row),
                              _mm256_srai_epi32(sum_x, kFractionBits));
+        // Near enough to the pixels the later row samples, kept inside the source. A prefetch
+        // changes no pixel.
+        alignas(32) std::int32_t later[8];
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(later),
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(index, ahead), first_pixel),
+                             last_pixel));
+        for (int lane = 0; lane < 8; lane += 2) {
+            _mm_prefetch(reinterpret_cast<const char*>(base + later[lane]), _MM_HINT_T0);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + k),
                             _mm256_i32gather_epi32(base, index, 4));
         sum_x = _mm256_add_epi32(sum_x, step_x);
@@ -153,6 +177,21 @@ __attribute__((target("avx2"))) void CopyRunGathered(const Run& run, const Sourc
 #endif
 
 using CopyRunFunction = void (*)(const Run&, const Source&);
+
+// The last pixel's index, where it fits a 32-bit lane (the gathered copy is only taken then).
+std::int32_t PrefetchLast(const Bitmap32& src) {
+    const std::int64_t count = std::int64_t{src.Width()} * src.Height();
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(count - 1, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The whole-pixel part of kPrefetchRowsAhead target rows' move through the source, as an index
+// change. Only a prefetch address: wrapping in 32 bits is harmless, as the index is clamped.
+std::int32_t PrefetchAhead(const FixedPointMap& map, const Bitmap32& src) {
+    const std::int64_t dx = (kPrefetchRowsAhead * std::int64_t{map.b} + kOne / 2) >> kFractionBits;
+    const std::int64_t dy = (kPrefetchRowsAhead * std::int64_t{map.e} + kOne / 2) >> kFractionBits;
+    return static_cast<std::int32_t>(dy * src.Width() + dx);
+}
 
 bool GatherAvailable() {
 #ifdef VANTREL_GATHER_RUNS
@@ -218,11 +257,15 @@ void DrawPerPixel(Bitmap32& dst, const Bitmap32& src, const AffineTransformation
 }
 
 // The fast draw: the columns whose sample lies inside the source are solved once per row,
-// and that run is copied without a bounds test.
+// and that run is copied without a bounds test. With a fill colour, the row's columns left and
+// right of the run take it, so that each pixel of the area is written once.
 void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
-              const Rect& area, CopyPath path) {
+              const Rect& area, CopyPath path, std::optional<Color32> fill) {
     const std::optional<DrawPlan> plan = PlanDraw(dst, src, transformation, area);
-    if (!plan) return;
+    if (!plan) {
+        if (fill) dst.FillRect(area, *fill);
+        return;
+    }
     const Rect& visit = plan->visit;
     const FixedPointMap& map = plan->map;
     const SampleBounds& in = plan->in;
@@ -232,18 +275,27 @@ void DrawRuns(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& tr
     // cannot wrap. Targets of sane size never come near that.
     if (!SumsFit(map.a, map.b, map.c, width, height) ||
         !SumsFit(map.d, map.e, map.f, width, height)) {
+        if (fill) dst.FillRect(area, *fill);
         DrawPerPixel(dst, src, transformation, area);
         return;
     }
 
     const CopyRunFunction copy_run = PickCopyRun(path, src.Width(), src.Height());
-    const Source pixels{src.Bits(), src.Width()};
+    const Source pixels{src.Bits(), src.Width(), PrefetchLast(src), PrefetchAhead(map, src)};
     for (int y = visit.top; y < visit.bottom; ++y) {
         const std::int64_t kx = std::int64_t{y} * map.b + map.c + kNearest;
         const std::int64_t ky = std::int64_t{y} * map.e + map.f + kNearest;
         ColumnRange run = ColumnsInside(map.a, kx, in.x_lo, in.x_hi, {visit.left, visit.right - 1});
         run = ColumnsInside(map.d, ky, in.y_lo, in.y_hi, run);
-        if (run.first > run.last) continue;
+        if (run.first > run.last) {
+            if (fill) dst.FillRect({visit.left, y, visit.right, y + 1}, *fill);
+            continue;
+        }
+        if (fill) {
+            // A run lies inside the visited columns.
+            dst.FillRect({visit.left, y, static_cast<int>(run.first), y + 1}, *fill);
+            dst.FillRect({static_cast<int>(run.last) + 1, y, visit.right, y + 1}, *fill);
+        }
 
         Color32* const out = dst.ScanLine(y) + run.first;
         copy_run({out, run.last - run.first + 1, run.first * map.a + kx, run.first * map.d + ky,
@@ -364,7 +416,13 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
 
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
                const Rect& area, CopyPath path) {
-    DrawRuns(dst, src, transformation, area, path);
+    DrawRuns(dst, src, transformation, area, path, std::nullopt);
+}
+
+void TransformOverFill(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation, const Rect& area, Color32 fill,
+                       CopyPath path) {
+    DrawRuns(dst, src, transformation, area, path, fill);
 }
 
 }  // namespace vantrel::paint

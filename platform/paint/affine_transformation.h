@@ -78,6 +78,14 @@ void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& t
 void Transform(Bitmap32& dst, const Bitmap32& src, const AffineTransformation& transformation,
                const Rect& area, CopyPath path = CopyPath::Best);
 
+// Fills `area` with `fill` and draws src through the transformation over it, in one pass: the
+// pixels of dst inside `area` whose sample lies inside src and its source rectangle take the
+// source pixel, the others take `fill`; pixels outside `area` are not touched. The same pixels
+// as FillRect(area, fill) followed by Transform over `area`, with each row written once.
+void TransformOverFill(Bitmap32& dst, const Bitmap32& src,
+                       const AffineTransformation& transformation, const Rect& area, Color32 fill,
+                       CopyPath path = CopyPath::Best);
+
 // The same drawing with a bounds test at every pixel: the plain form that Transform must match
 // pixel for pixel. The sums wrap in 32 bits.
 void TransformPerPixel(Bitmap32& dst, const Bitmap32& src,

@@ -39,20 +39,14 @@ inline std::uint32_t BlendAlpha(Color32 F, std::uint32_t master) {
     return master == 255 ? fa : (fa * master + 127) / 255;
 }
 
-// Combines a block of rows of `count` pixels each; the draw mode is looked at once. The
-// scroller draws 1,350 one-pixel-wide columns a frame, so a one-pixel row is a plain
-// assignment rather than a call to memcpy.
+// Combines a block of rows of `count` pixels each; the draw mode is looked at once.
 template <typename DstRow, typename SrcRow>
 void CombineRows(int rows, int count, DstRow dst_row, SrcRow src_row, const Bitmap32& source) {
     switch (source.draw_mode()) {
         case DrawMode::Opaque:
             for (int r = 0; r < rows; ++r) {
-                if (count == 1) {
-                    *dst_row(r) = *src_row(r);
-                } else {
-                    std::memcpy(dst_row(r), src_row(r),
-                                static_cast<std::size_t>(count) * sizeof(Color32));
-                }
+                std::memcpy(dst_row(r), src_row(r),
+                            static_cast<std::size_t>(count) * sizeof(Color32));
             }
             break;
         case DrawMode::Blend: {
@@ -92,6 +86,35 @@ inline void CombinePixel(Color32& dst, Color32 src, const Bitmap32& source) {
             }
             break;
     }
+}
+
+// Combines the column of `rows` target pixels from `out` down, a row of `stride` pixels apart,
+// with source_pixel(r) for row r. Copies and blends by the pixel's own alpha, the scroller's
+// cases, are worked inline; anything else goes through CombinePixel.
+template <typename SourcePixel>
+void CombineColumn(Color32* out, std::ptrdiff_t stride, int rows, SourcePixel source_pixel,
+                   const Bitmap32& source) {
+    if (source.draw_mode() == DrawMode::Opaque) {
+        for (int r = 0; r < rows; ++r) out[r * stride] = source_pixel(r);
+    } else if (source.draw_mode() == DrawMode::Blend && source.master_alpha() == 255) {
+        for (int r = 0; r < rows; ++r) {
+            // An opaque pixel, every pixel of the scroller's font, needs no read of the target.
+            const Color32 F = source_pixel(r);
+            Color32& B = out[r * stride];
+            if (AlphaOf(F) == 255) {
+                B = F;
+            } else {
+                B = BlendPixel(F, B, AlphaOf(F));
+            }
+        }
+    } else {
+        for (int r = 0; r < rows; ++r) CombinePixel(out[r * stride], source_pixel(r), source);
+    }
+}
+
+bool InsideBitmap(const Rect& rect, const Bitmap32& bitmap) {
+    return rect.left >= 0 && rect.top >= 0 && rect.right <= bitmap.Width() &&
+           rect.bottom <= bitmap.Height();
 }
 
 }  // namespace
@@ -156,10 +179,7 @@ void Bitmap32::Draw(int x, int y, const Bitmap32& src) {
 
 void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) {
     if (Empty() || src.Empty() || dst.Empty() || src_rect.Empty()) return;
-    if (src_rect.left < 0 || src_rect.top < 0 || src_rect.right > src.width_ ||
-        src_rect.bottom > src.height_) {
-        return;
-    }
+    if (!InsideBitmap(src_rect, src)) return;
     const Rect clip = Intersect(dst, BoundsRect());
     if (clip.Empty()) return;
 
@@ -175,7 +195,7 @@ void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) 
 
     const AxisMap map_y(src_rect.Height(), dst.Height());
     if (src_rect.Width() == dst.Width()) {
-        // Stretched only vertically (the scroller's upper strip): whole rows, mapped.
+        // Stretched only vertically: whole rows, mapped.
         const int sx = src_rect.left + (clip.left - dst.left);
         CombineRows(
             clip.Height(), count, [&](int r) { return ScanLine(clip.top + r) + clip.left; },
@@ -191,6 +211,35 @@ void Bitmap32::Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src) 
             CombinePixel(dst_row[x], src_row[map_x(x - dst.left)], src);
         }
     }
+}
+
+void Bitmap32::DrawColumn(const Rect& dst, const Rect& src_rect, const Bitmap32& src) {
+    if (dst.Width() != 1 || src_rect.Width() != 1) {
+        Draw(dst, src_rect, src);
+        return;
+    }
+    if (Empty() || src.Empty() || dst.Empty() || src_rect.Empty()) return;
+    if (!InsideBitmap(src_rect, src)) return;
+    if (dst.left < 0 || dst.left >= width_) return;
+    const int top = std::max(dst.top, 0);
+    const int bottom = std::min(dst.bottom, height_);
+    if (top >= bottom) return;
+
+    Color32* const out = ScanLine(top) + dst.left;
+    const std::ptrdiff_t src_stride = src.width_;
+    const int skipped = top - dst.top;  // rows clipped away above; they keep their mapping
+    if (src_rect.Height() == dst.Height()) {
+        const Color32* const in = src.ScanLine(src_rect.top + skipped) + src_rect.left;
+        CombineColumn(
+            out, width_, bottom - top, [in, src_stride](int r) { return in[r * src_stride]; }, src);
+        return;
+    }
+    const Color32* const in = src.ScanLine(src_rect.top) + src_rect.left;
+    const AxisMap map_y(src_rect.Height(), dst.Height());
+    CombineColumn(
+        out, width_, bottom - top,
+        [in, src_stride, map_y, skipped](int r) { return in[map_y(skipped + r) * src_stride]; },
+        src);
 }
 
 void Bitmap32::TextOut(int x, int y, std::string_view text) {

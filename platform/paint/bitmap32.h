@@ -88,6 +88,10 @@ class Bitmap32 {
     // does not lie inside src. Clipping never changes which source pixel a destination pixel
     // takes.
     void Draw(const Rect& dst, const Rect& src_rect, const Bitmap32& src);
+    // The same pixels as Draw for rectangles one pixel wide (the scroller draws 1,350 such
+    // columns a frame), walked down the column at a fraction of the rectangle draw's cost.
+    // Wider rectangles are handed to Draw.
+    void DrawColumn(const Rect& dst, const Rect& src_rect, const Bitmap32& src);
 
     // Text output: glyphs of the current font in the current font colour with the top-left of
     // the first character cell at (x, y); only ink pixels are written, clipped. No font set

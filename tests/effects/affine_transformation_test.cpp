@@ -175,25 +175,26 @@ void ExpectSamePixels(const Bitmap32& a, const Bitmap32& b, const std::string& w
     }
 }
 
+// A target whose every pixel differs from its neighbours, so that a pixel written where it
+// should not be shows.
+Bitmap32 PatternTarget(int width, int height) {
+    Bitmap32 b(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            b.SetPixel(x, y, kUntouched ^ static_cast<Color32>(x * 7 + y));
+    }
+    return b;
+}
+
 // Every draw over a target holding a pattern, so that untouched pixels are compared too; only
 // the pixels inside `area` are drawn, the whole target when it is empty.
 void ExpectFastMatchesPerPixel(const std::vector<Draw>& draws, const AffineTransformation& t,
                                int width, int height, const std::string& what, Rect area = {}) {
     if (area.Empty()) area = {0, 0, width, height};
-    Bitmap32 pattern(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            pattern.SetPixel(x, y, kUntouched ^ static_cast<Color32>(x * 7 + y));
-    }
-    const auto copy_of_pattern = [&] {
-        Bitmap32 b(width, height);
-        std::copy(pattern.Bits(), pattern.Bits() + width * height, b.Bits());
-        return b;
-    };
-    Bitmap32 plain = copy_of_pattern();
+    Bitmap32 plain = PatternTarget(width, height);
     draws.front().draw(plain, t, area);
     for (std::size_t i = 1; i < draws.size(); ++i) {
-        Bitmap32 fast = copy_of_pattern();
+        Bitmap32 fast = PatternTarget(width, height);
         draws[i].draw(fast, t, area);
         ExpectSamePixels(fast, plain, what + ", " + draws[i].name);
     }
@@ -290,6 +291,81 @@ TEST(AffineTransformationTest, FastDrawMatchesThePerPixelDrawForOtherMaps) {
             t.SetSourceRect(c.source);
             c.build(t);
             ExpectFastMatchesPerPixel(draws, t, 130, 110, c.name);
+        }
+    }
+}
+
+// The one-pass fill and draw against its two steps, a fill of the area and then the per-pixel
+// draw over it, on a target holding a pattern so that pixels outside the area are compared too.
+TEST(AffineTransformationTest, DrawOverFillMatchesFillThenDraw) {
+    struct Case {
+        std::string name;
+        std::function<AffineTransformation()> build;
+        Rect area;
+    };
+    const auto picture_at = [](float angle) {
+        return [angle] { return effects::PictureTransformation(angle, 641, 439); };
+    };
+    const auto built = [](FloatRect source, std::function<void(AffineTransformation&)> steps) {
+        return [source, steps] {
+            AffineTransformation t;
+            t.SetSourceRect(source);
+            steps(t);
+            return t;
+        };
+    };
+    const FloatRect whole{0.0f, 0.0f, 641.0f, 439.0f};
+    const Rect target{0, 0, 400, 300};
+    const Rect between_banners{0, 57, 400, 284};
+    std::vector<Case> cases;
+    // Whole rows, the top-left and top-right corners the picture leaves at some angles.
+    for (float angle : {0.0f, 12.0f, 36.0f, 45.0f, 90.0f, 144.0f, 168.0f, 216.0f, 301.5f}) {
+        const std::string at = std::to_string(angle);
+        cases.push_back({"whole target " + at, picture_at(angle), target});
+        cases.push_back({"rows 57 to 283 " + at, picture_at(angle), between_banners});
+        cases.push_back({"past the edges " + at, picture_at(angle), {-9, 3, 213, 420}});
+    }
+    cases.push_back({"empty area", picture_at(36.0f), {50, 50, 50, 90}});
+    cases.push_back({"area off the target", picture_at(36.0f), {400, 0, 500, 300}});
+    // Rows that the picture misses altogether, and rows it crosses in the middle.
+    cases.push_back({"shrunk",
+                     built(whole,
+                           [](auto& t) {
+                               t.Rotate(-123.0f);
+                               t.Scale(0.11f, 0.23f);
+                               t.Translate(160.0f, 150.0f);
+                           }),
+                     target});
+    cases.push_back({"part of the source",
+                     built({12.25f, 7.0f, 61.5f, 44.75f},
+                           [](auto& t) {
+                               t.Rotate(33.0f);
+                               t.Translate(30.0f, -5.0f);
+                           }),
+                     {-3, 2, 180, 150}});
+    // Nothing to draw: the area is only filled.
+    cases.push_back(
+        {"no inverse", built(whole, [](auto& t) { t.Scale(0.0f, 1.0f); }), between_banners});
+    cases.push_back({"empty source rectangle", built({}, [](auto&) {}), between_banners});
+    // The sums would leave 32 bits: the per-pixel path draws over the fill.
+    cases.push_back({"vanishingly small", built(whole, [](auto& t) { t.Scale(1e-4f, 1e-4f); }),
+                     between_banners});
+
+    const Bitmap32 src = ScatteredColours(641, 439);
+    // Black fills by bytes, another colour by whole pixels.
+    for (Color32 fill : {Color32{0}, Color32{0xFF123456u}}) {
+        for (const Case& c : cases) {
+            const AffineTransformation t = c.build();
+            Bitmap32 two_steps = PatternTarget(400, 300);
+            two_steps.FillRect(c.area, fill);
+            TransformPerPixel(two_steps, src, t, c.area);
+            for (CopyPath path : AvailablePaths()) {
+                Bitmap32 one_pass = PatternTarget(400, 300);
+                TransformOverFill(one_pass, src, t, c.area, fill, path);
+                ExpectSamePixels(one_pass, two_steps,
+                                 c.name + ", " + PathName(path) + ", fill " + std::to_string(fill));
+                if (::testing::Test::HasFatalFailure()) return;
+            }
         }
     }
 }

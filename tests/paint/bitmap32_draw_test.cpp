@@ -284,5 +284,75 @@ TEST(FillRect, SetsThePixelsInsideTheClippedRectangle) {
     }
 }
 
+// The column draw against the rectangle draw, for one-pixel-wide columns clipped or not,
+// stretched or not, and for each way a source pixel meets the target.
+TEST(DrawColumn, GivesTheRectangleDrawsPixels) {
+    struct Case {
+        const char* name;
+        Rect dst;
+        Rect src;
+    };
+    // Into a 6 x 5 target from a 4 x 3 source.
+    const Case cases[] = {
+        {"same size", {2, 1, 3, 4}, {1, 0, 2, 3}},
+        {"part of a column", {0, 2, 1, 4}, {3, 1, 4, 3}},
+        {"three rows into four", {0, 0, 1, 4}, {3, 0, 4, 3}},
+        {"three rows into five", {5, 0, 6, 5}, {2, 0, 3, 3}},
+        {"three rows into two", {1, 0, 2, 2}, {0, 0, 1, 3}},
+        {"one row from three", {1, 1, 2, 2}, {2, 0, 3, 3}},
+        {"clipped above, stretched", {4, -2, 5, 2}, {0, 0, 1, 3}},
+        {"clipped below, stretched", {3, 3, 4, 7}, {1, 0, 2, 3}},
+        {"clipped above and below", {2, -1, 3, 7}, {1, 0, 2, 3}},
+        {"left of the target", {-1, 0, 0, 3}, {0, 0, 1, 3}},
+        {"right of the target", {6, 0, 7, 3}, {0, 0, 1, 3}},
+        {"wholly above", {0, -5, 1, 0}, {0, 0, 1, 3}},
+        {"wholly below", {0, 5, 1, 8}, {0, 0, 1, 3}},
+        {"empty destination", {0, 2, 1, 2}, {0, 0, 1, 3}},
+        {"empty source", {0, 0, 1, 3}, {0, 1, 1, 1}},
+        {"source left of the source", {0, 0, 1, 3}, {-1, 0, 0, 3}},
+        {"source right of the source", {0, 0, 1, 3}, {4, 0, 5, 3}},
+        {"source rows below the source", {0, 0, 1, 4}, {0, 1, 1, 4}},
+        // Not a column: handed to the rectangle draw.
+        {"wider", {1, 1, 4, 4}, {0, 0, 3, 3}},
+        {"one pixel wide from two", {1, 0, 2, 3}, {1, 0, 3, 3}},
+    };
+    // Alphas 0, 1, 128, 254 and 255 among the source pixels, for the blends.
+    Bitmap32 source = LabelledBitmap(4, 3);
+    const Color32 alphas[] = {0x00, 0xFF, 0x01, 0x80, 0xFE, 0xFF};
+    for (int i = 0; i < 12; ++i) {
+        Color32& p = source.Bits()[i];
+        p = (p & 0x00FFFFFFu) | alphas[i % 6] << 24 | static_cast<Color32>(i * 19) << 8;
+    }
+    const auto target = [] {
+        Bitmap32 b(6, 5);
+        for (int i = 0; i < 30; ++i) b.Bits()[i] = 0x9A000000u + static_cast<Color32>(i * 0x030507);
+        return b;
+    };
+    struct Mode {
+        const char* name;
+        DrawMode mode;
+        std::uint8_t master;
+    };
+    const Mode modes[] = {{"opaque", DrawMode::Opaque, 255},
+                          {"blend", DrawMode::Blend, 255},
+                          {"blend at master alpha 200", DrawMode::Blend, 200},
+                          {"custom", DrawMode::Custom, 255}};
+    source.set_on_pixel_combine([](Color32 F, Color32& B, std::uint8_t) { B ^= F; });
+    for (const Mode& m : modes) {
+        source.set_draw_mode(m.mode);
+        source.set_master_alpha(m.master);
+        for (const Case& c : cases) {
+            Bitmap32 by_rectangle = target();
+            by_rectangle.Draw(c.dst, c.src, source);
+            Bitmap32 by_column = target();
+            by_column.DrawColumn(c.dst, c.src, source);
+            for (int i = 0; i < 30; ++i) {
+                ASSERT_EQ(by_column.Bits()[i], by_rectangle.Bits()[i])
+                    << c.name << ", " << m.name << ", pixel " << i % 6 << "," << i / 6;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::paint
