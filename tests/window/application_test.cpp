@@ -77,8 +77,8 @@ TEST(ApplicationTest, EventsArrivingBeforeThePresentComeBeforeIt) {
     loop.backend.ArrivingBeforePresent = {Key(kVkReturn), Key(kVkDown)};
     loop.Run(4);
     // The frame already drawn is still presented, once, after them.
-    EXPECT_EQ(loop.trace, (std::vector<std::string>{"frame", "key 13", "key 40", "present",
-                                                    "frame"}));
+    EXPECT_EQ(loop.trace,
+              (std::vector<std::string>{"frame", "key 13", "key 40", "present", "frame"}));
 }
 
 TEST(ApplicationTest, RunUntilFirstPresentStopsAfterIt) {
