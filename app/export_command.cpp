@@ -61,7 +61,7 @@ int RunExport(const std::filesystem::path& folder) {
     for (int n = 1; n <= music::kTrackCount; ++n) {
         const assets::EmbeddedModule module = table.Module(n);
         tracks.push_back({n, std::string(table.Title(n)), std::string(table.Composer(n)),
-                          std::as_bytes(std::span(module.data, module.size)), module.extension});
+                          module.Bytes(), module.extension});
     }
     const music::AlbumTags album{std::string(kTitle), music::kTrackCount, VANTREL_RELEASE_DATE,
                                  kMusicLicense};

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,9 +105,7 @@ int main(int argc, char** argv) {
     window::LeaveOutComposeSequences();
     // The decoder's set-up runs beside the display's start; the first track's load, in the
     // form's start-up, then finds it done.
-    const assets::EmbeddedModule first_track = assets::TrackModules()[0];
-    music::DecoderWarmUp decoder_warm_up(
-        std::as_bytes(std::span(first_track.data, first_track.size)));
+    music::DecoderWarmUp decoder_warm_up(assets::TrackModules()[0].Bytes());
 #if VANTREL_MEDIA_CONTROLS_BUS
     // Before SDL's video start, which would wait for a session bus that does not answer.
     const bool session_bus_answers = app::SessionBusAnswers();

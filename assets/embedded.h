@@ -14,6 +14,8 @@ struct EmbeddedModule {
     const unsigned char* data;
     std::size_t size;       // the module file's exact length
     const char* extension;  // "xm" or "it"
+
+    std::span<const std::byte> Bytes() const { return std::as_bytes(std::span(data, size)); }
 };
 
 // Track n (1-based) is element n - 1.

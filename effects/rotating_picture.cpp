@@ -45,14 +45,8 @@ paint::AffineTransformation PictureTransformation(float angle, int width, int he
 }
 
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target) {
-    DrawRotatedPicture(angle, picture, target, target.BoundsRect());
-}
-
-void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target,
-                        const paint::Rect& area) {
-    const paint::AffineTransformation t =
-        PictureTransformation(angle, picture.Width(), picture.Height());
-    paint::Transform(target, picture, t, area);
+    paint::Transform(target, picture,
+                     PictureTransformation(angle, picture.Width(), picture.Height()));
 }
 
 void DrawRotatedPictureOverFill(float angle, const paint::Bitmap32& picture,

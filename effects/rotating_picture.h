@@ -20,11 +20,9 @@ paint::AffineTransformation PictureTransformation(float angle, int width, int he
 // Draws picture into target turned by angle degrees. Target pixels that no picture pixel
 // reaches keep their colour.
 void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target);
-// The same for the target pixels inside `area` only.
-void DrawRotatedPicture(float angle, const paint::Bitmap32& picture, paint::Bitmap32& target,
-                        const paint::Rect& area);
-// The same over `area` filled with `fill` in one pass: the target pixels inside `area` that no
-// picture pixel reaches take `fill`, as if `area` had been filled first.
+// The same for the target pixels inside `area` only, over `area` filled with `fill`, in one
+// pass: the target pixels inside `area` that no picture pixel reaches take `fill`, as if `area`
+// had been filled first.
 void DrawRotatedPictureOverFill(float angle, const paint::Bitmap32& picture,
                                 paint::Bitmap32& target, const paint::Rect& area,
                                 paint::Color32 fill);

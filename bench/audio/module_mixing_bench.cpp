@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const auto tracks = vantrel::assets::TrackModules();
     for (size_t i = 0; i < tracks.size(); ++i) {
         RegisterModule("track" + std::to_string(i + 1) + "_" + tracks[i].extension,
-                       std::as_bytes(std::span(tracks[i].data, tracks[i].size)));
+                       tracks[i].Bytes());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -198,8 +198,7 @@ TEST(ModuleMixerTest, EveryEmbeddedTrackLoadsAndSounds) {
         audio::MixerOptions options;
         options.ramp = true;
         options.loop = true;
-        std::unique_ptr<ModuleMixer> mixer =
-            ModuleMixer::Load(std::as_bytes(std::span(tracks[i].data, tracks[i].size)), options);
+        std::unique_ptr<ModuleMixer> mixer = ModuleMixer::Load(tracks[i].Bytes(), options);
         ASSERT_TRUE(mixer);
         mixer->Start();
         const Frames first_seconds = RenderFrames(*mixer, 5 * 44100);
